@@ -1,0 +1,27 @@
+#include "shell/shell.h"
+
+namespace corvex {
+namespace {
+
+class SilentShell final : public Shell {
+ public:
+  [[nodiscard]] std::string ApplicationName() const override { return "corvex"; }
+  BoxAnswer ShowMessageBox(const std::string& /*text*/, const std::string& /*caption*/,
+                           BoxButtons buttons) override {
+    return buttons == BoxButtons::kYesNo || buttons == BoxButtons::kYesNoCancel ? BoxAnswer::kYes
+                                                                                  : BoxAnswer::kOk;
+  }
+  void ShowLogPane(const std::string& /*text*/) override {}
+  void PortListChanged() override {}
+};
+
+SilentShell silentShell;
+Shell* installedShell = &silentShell;
+
+}  // namespace
+
+Shell& CurrentShell() { return *installedShell; }
+
+void InstallShell(Shell* shell) { installedShell = shell != nullptr ? shell : &silentShell; }
+
+}  // namespace corvex
