@@ -1,0 +1,51 @@
+#include "link/port_names.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+
+namespace corvex {
+namespace {
+
+std::string portDirectory;
+
+}  // namespace
+
+void ConfigurePortDirectory(const std::optional<std::string>& optionValue) {
+  if (optionValue) {
+    SetPortDirectory(*optionValue);
+    return;
+  }
+  const char* fromEnvironment = std::getenv(std::string(kPortDirectoryVariable).c_str());
+  SetPortDirectory(fromEnvironment != nullptr ? fromEnvironment : "");
+}
+
+void SetPortDirectory(std::string directory) { portDirectory = std::move(directory); }
+
+const std::string& PortDirectory() { return portDirectory; }
+
+std::optional<int> PortNumber(std::string_view portName) {
+  constexpr std::string_view kPrefix = "COM";
+  if (!portName.starts_with(kPrefix) || portName.size() == kPrefix.size()) return std::nullopt;
+  const std::string_view digits = portName.substr(kPrefix.size());
+  int number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (error != std::errc() || end != digits.data() + digits.size() || number < 0) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+std::string PortDevicePath(std::string_view portName) {
+  const auto number = PortNumber(portName);
+  if (!number) return "";
+  if (!portDirectory.empty()) {
+    return (std::filesystem::path(portDirectory) / std::string(portName)).string();
+  }
+  const std::string usb = "/dev/ttyUSB" + std::to_string(*number);
+  std::error_code ignored;
+  if (std::filesystem::exists(usb, ignored)) return usb;
+  return "/dev/ttyACM" + std::to_string(*number);
+}
+
+}  // namespace corvex

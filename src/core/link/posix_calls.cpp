@@ -1,0 +1,34 @@
+#include "link/posix_calls.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace corvex::detail {
+namespace {
+
+int OpenExisting(const char* path, int flags) { return ::open(path, flags); }
+int IoctlNoArgument(int fd, unsigned long request) { return ::ioctl(fd, request); }
+
+const PosixCalls kReal{
+    .open = OpenExisting,
+    .close = ::close,
+    .read = ::read,
+    .write = ::write,
+    .poll = ::poll,
+    .tcgetattr = ::tcgetattr,
+    .tcsetattr = ::tcsetattr,
+    .ioctl = IoctlNoArgument,
+    .flock = ::flock,
+};
+
+PosixCalls current = kReal;
+
+}  // namespace
+
+PosixCalls& Posix() { return current; }
+
+const PosixCalls& RealPosix() { return kReal; }
+
+}  // namespace corvex::detail

@@ -1,0 +1,27 @@
+// The board's port keeps its "COMn" name; on this system a name resolves to a device file.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvex {
+
+inline constexpr std::string_view kPortDirectoryVariable = "CORVEX_PORT_DIR";
+
+// Where COMn names live: an option value wins, then the CORVEX_PORT_DIR environment variable;
+// with neither (or an empty one) the system's USB serial devices are used.
+void ConfigurePortDirectory(const std::optional<std::string>& optionValue);
+
+// Sets the directory directly ("" = the system's devices).
+void SetPortDirectory(std::string directory);
+const std::string& PortDirectory();
+
+// The number n of a name "COMn", if it is one.
+std::optional<int> PortNumber(std::string_view portName);
+
+// DIR/COMn with a port directory; otherwise /dev/ttyUSBn, or /dev/ttyACMn when there is no
+// /dev/ttyUSBn. "" for a name that is not "COMn".
+std::string PortDevicePath(std::string_view portName);
+
+}  // namespace corvex

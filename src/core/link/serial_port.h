@@ -1,0 +1,73 @@
+// A serial port over termios and poll(), with the five time-outs the board's exchanges are
+// written for.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace corvex {
+
+// Milliseconds. A read ends when the requested count has arrived, when `readInterval` (0: not
+// used) passes without a character once the first has come, or when
+// readMultiplier x requested count + readConstant has passed (both 0: no total limit).
+// A write gives up after writeMultiplier x count + writeConstant.
+struct TimeoutSet {
+  int readInterval;
+  int readMultiplier;
+  int readConstant;
+  int writeMultiplier;
+  int writeConstant;
+
+  friend bool operator==(const TimeoutSet&, const TimeoutSet&) = default;
+};
+
+inline constexpr TimeoutSet kNormalTimeouts{100, 20, 500, 20, 100};
+inline constexpr TimeoutSet kQuickTimeouts{3, 1, 5, 20, 100};
+inline constexpr TimeoutSet kReadModeTimeouts{100, 20, 100, 20, 100};
+inline constexpr TimeoutSet kPollModeTimeouts{0, 0, 1, 20, 100};
+constexpr TimeoutSet WaitModeTimeouts(int seconds) { return {0, 0, seconds * 1000, 20, 100}; }
+
+inline constexpr int kBaudRate = 115200;
+
+class SerialPort {
+ public:
+  SerialPort() = default;
+
+  // Opens an existing device for reading and writing, for this process alone (the terminal's
+  // exclusive mode plus an advisory lock, which also holds against root), and sets it raw,
+  // 115200 bit/s, 8N1. Never creates a file. Check IsOpen().
+  static SerialPort Open(const std::string& devicePath);
+
+  SerialPort(SerialPort&& other) noexcept;
+  SerialPort& operator=(SerialPort&& other) noexcept;
+  SerialPort(const SerialPort&) = delete;
+  SerialPort& operator=(const SerialPort&) = delete;
+  ~SerialPort();
+
+  [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
+
+  void SetTimeouts(const TimeoutSet& timeouts) { timeouts_ = timeouts; }
+  [[nodiscard]] const TimeoutSet& Timeouts() const { return timeouts_; }
+
+  // Writes all of `text`; false when the write failed, was short or timed out.
+  bool Write(std::string_view text);
+
+  // Reads at most `size` characters under the time-out set; returns how many arrived.
+  std::size_t Read(char* buffer, std::size_t size);
+
+  // After a line or I/O error every transfer fails until the port is reopened, so that a
+  // broken link is not mistaken for a silent board.
+  [[nodiscard]] bool Failed() const { return failed_; }
+
+  void Close();
+
+ private:
+  explicit SerialPort(int fd) : fd_(fd) {}
+
+  int fd_ = -1;
+  bool failed_ = false;
+  TimeoutSet timeouts_ = kNormalTimeouts;
+};
+
+}  // namespace corvex
