@@ -1,0 +1,158 @@
+#include "link/link.h"
+
+#include <array>
+#include <utility>
+
+#include "link/port_names.h"
+#include "log/log.h"
+
+namespace corvex {
+namespace {
+
+constexpr std::string_view kFrameStart = "01";
+constexpr std::string_view kFrameFixedBytes = "0304";
+constexpr std::string_view kFrameTrailer = "0000";
+constexpr std::size_t kFrameHeaderLength = 10;
+
+struct LinkState {
+  std::string portName;
+  SerialPort port;
+  int showFramesFlag = 1;
+  int chipEnabledFlag = 1;
+};
+
+LinkState link;
+
+int FrameLineFileOnly() { return link.showFramesFlag == 0 ? 1 : 0; }
+
+void LogFrameLine(std::string_view prefix, std::string_view text) {
+  std::string line(prefix);
+  line += text;
+  LogMessage(line, FrameLineFileOnly());
+}
+
+void ApplyTimeouts(const TimeoutSet& timeouts) {
+  if (link.port.IsOpen()) link.port.SetTimeouts(timeouts);
+}
+
+// The shared part of ReadReply and PollReply; nullopt when there is no port.
+std::optional<std::size_t> ReadFromPort(std::string& reply, std::size_t size, bool quick) {
+  reply.clear();
+  SerialPort* port = OpenPort(quick);
+  if (port == nullptr) return std::nullopt;
+  reply.resize(size);
+  const std::size_t count = port->Read(reply.data(), size);
+  reply.resize(count);
+  return count;
+}
+
+}  // namespace
+
+std::string BuildFrame(std::string_view payload, int extra) {
+  std::string frame;
+  frame.reserve(kFrameHeaderLength + payload.size() + kFrameTrailer.size());
+  frame += kFrameStart;
+  frame += "0000";
+  frame += kFrameFixedBytes;
+  frame += payload;
+  frame += kFrameTrailer;
+
+  constexpr std::array<char, 16> kDigits = {'0', '1', '2', '3', '4', '5', '6', '7',
+                                            '8', '9', 'A', 'B', 'C', 'D', 'E', 'F'};
+  const std::size_t length = frame.size() / 2 + static_cast<std::size_t>((extra + 1) / 2);
+  frame[2] = kDigits[(length >> 4) & 0xF];
+  frame[3] = kDigits[length & 0xF];
+  frame[5] = kDigits[(length >> 8) & 0xF];
+  return frame;
+}
+
+int SendCommand(std::string_view payload, int mode, int extra, std::optional<SecretSpan> secret) {
+  if (link.chipEnabledFlag == 0 && payload != kChipDisablePayload) {
+    ShowError(kEnableChipMessage);
+    return 1;
+  }
+  if (payload.size() > kMaxPayloadLength) {
+    ShowError(std::string(kOutputOverflowMessage) + std::string(payload.substr(0, kReplyCapacity)));
+    return 1;
+  }
+
+  const bool framed = mode != kUnframedMode;
+  const std::string text = framed ? BuildFrame(payload, extra) : std::string(payload);
+  std::string logged = text;
+  if (secret && secret->offset < payload.size()) {
+    const std::size_t start = secret->offset + (framed ? kFrameHeaderLength : 0);
+    const std::size_t length = std::min(secret->length, payload.size() - secret->offset);
+    logged.replace(start, length, length, '*');
+  }
+  LogFrameLine("--> ", logged);
+
+  SerialPort* port = OpenPort(false);
+  if (port == nullptr) return 1;
+  if (!port->Write(text)) LogMessage(kWriteFailedMessage, FrameLineFileOnly());
+  if (mode != kFramedMode && mode != kUnframedMode) ClosePort();
+  return 0;
+}
+
+int ReadReply(std::string& reply, std::size_t size) {
+  const auto count = ReadFromPort(reply, size, false);
+  if (!count) return 0;
+  if (*count > 0) {
+    LogFrameLine("<-- ", reply);
+  } else {
+    LogMessage(kReadTimeoutMessage, FrameLineFileOnly());
+  }
+  return static_cast<int>(*count);
+}
+
+int PollReply(std::string& reply, std::size_t size) {
+  const auto count = ReadFromPort(reply, size, true);
+  if (!count) return -1;
+  if (*count > 0) LogFrameLine("<.- ", reply);
+  return static_cast<int>(*count);
+}
+
+SerialPort* OpenPort(bool quick) {
+  if (link.port.IsOpen()) return &link.port;
+  if (link.portName.size() < 3) {
+    ShowError(kSelectPortMessage);
+    return nullptr;
+  }
+  LogMessage(link.portName);
+  SerialPort port = SerialPort::Open(PortDevicePath(link.portName));
+  if (!port.IsOpen()) {
+    ShowError(std::string(kOpenFailedMessage) + link.portName);
+    return nullptr;
+  }
+  port.SetTimeouts(quick ? kQuickTimeouts : kNormalTimeouts);
+  link.port = std::move(port);
+  return &link.port;
+}
+
+void portSetReadMode() {
+  LogMessage("portSetReadMode");
+  ApplyTimeouts(kReadModeTimeouts);
+}
+
+void portSetPollMode() { ApplyTimeouts(kPollModeTimeouts); }
+
+void portSetWaitMode(int seconds) { ApplyTimeouts(WaitModeTimeouts(seconds)); }
+
+void portShowFrames() { link.showFramesFlag = 1; }
+void portHideFrames() { link.showFramesFlag = 0; }
+int ShowFramesFlag() { return link.showFramesFlag; }
+
+int ChipEnabledFlag() { return link.chipEnabledFlag; }
+void SetChipEnabledFlag(int enabled) { link.chipEnabledFlag = enabled; }
+
+const std::string& PortName() { return link.portName; }
+
+void ClosePort() { link.port.Close(); }
+
+void ResetLink() { link = LinkState{}; }
+
+namespace detail {
+void AttachPort(SerialPort port) { link.port = std::move(port); }
+void StorePortName(std::string name) { link.portName = std::move(name); }
+}  // namespace detail
+
+}  // namespace corvex

@@ -1,0 +1,90 @@
+// The reader link: one command frame out, one reply in, over the board's serial port.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "link/serial_port.h"
+
+namespace corvex {
+
+// Modes of SendCommand: framed and unframed keep the port open; any other mode is framed and
+// closes the port after the write.
+inline constexpr int kFramedMode = 0;
+inline constexpr int kUnframedMode = 9;
+inline constexpr int kFramedClosingMode = 1;
+
+inline constexpr std::size_t kMaxPayloadLength = 2099;
+inline constexpr std::size_t kReplyCapacity = 2100;
+
+// The payload that switches the chip off, the one command allowed while it is disabled.
+inline constexpr std::string_view kChipDisablePayload = "03FF";
+
+inline constexpr std::string_view kEnableChipMessage = "Enable MXD5230";
+inline constexpr std::string_view kOutputOverflowMessage = "Output buffer overflow at ";
+inline constexpr std::string_view kSelectPortMessage = "Select serial port";
+inline constexpr std::string_view kOpenFailedMessage = "Failed to open port ";
+inline constexpr std::string_view kWriteFailedMessage = "*** Write to port failed ***";
+inline constexpr std::string_view kReadTimeoutMessage = "*** Read TIMEOUT ***";
+
+// Characters of a payload that the log shows as asterisks (a password); the wire gets them as
+// they are.
+struct SecretSpan {
+  std::size_t offset;
+  std::size_t length;
+};
+
+// "01" + frame length (low byte first) + "0304" + payload + "0000". `extra` adds
+// (extra + 1) / 2 to the length.
+std::string BuildFrame(std::string_view payload, int extra = 0);
+
+// Sends one command; returns 0 when it was handed to the port (even if the write then failed,
+// which is logged) and 1 when it was refused (already shown and logged).
+int SendCommand(std::string_view payload, int mode, int extra = 0,
+                std::optional<SecretSpan> secret = std::nullopt);
+
+// Reads one reply of at most `size` characters into `reply`; returns the number of characters
+// (0 when nothing came, logged as a time-out, or when no port could be opened).
+int ReadReply(std::string& reply, std::size_t size = kReplyCapacity);
+
+// As ReadReply, for polling: opens the port with the quick time-outs, logs nothing when nothing
+// came, and returns -1 when no port could be opened.
+int PollReply(std::string& reply, std::size_t size = kReplyCapacity);
+
+// The open port, opened first under the normal (or quick) time-outs when it is not; nullptr
+// when it cannot be opened (already shown).
+SerialPort* OpenPort(bool quick);
+
+// Time-out sets for bulk transfers; they last until another is applied or the port reopens.
+// Without an open port they do nothing.
+void portSetReadMode();
+void portSetPollMode();
+void portSetWaitMode(int seconds);
+
+// Frame lines go to the log pane and file (shown) or to the file only (hidden).
+void portShowFrames();
+void portHideFrames();
+int ShowFramesFlag();
+
+// While 0, every payload but the chip-disable command is refused.
+int ChipEnabledFlag();
+void SetChipEnabledFlag(int enabled);
+
+// The port the link opens; set by SetPortName after a port search.
+const std::string& PortName();
+
+// Closes the port (the next exchange reopens it).
+void ClosePort();
+
+// Back to the start state: port closed, no port name, frames shown, chip enabled.
+void ResetLink();
+
+namespace detail {
+// Lets the port search exchange over a port it has opened itself.
+void AttachPort(SerialPort port);
+void StorePortName(std::string name);
+}  // namespace detail
+
+}  // namespace corvex

@@ -1,0 +1,37 @@
+// Finding the board's port: every candidate is asked to identify itself, from COM12 down to
+// COM0, and the first whose answer names the chip family becomes the link's port.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvex {
+
+inline constexpr int kHighestCandidatePort = 12;
+inline constexpr std::string_view kIdentifyPayload = "FF";
+inline constexpr std::string_view kChipFamilyName = "MXD52";
+inline constexpr std::string_view kPortFoundMessage = "**** COM Port found! ****";
+
+// The main window's hidden port list, which mirrors the port found.
+struct PortList {
+  std::vector<std::string> items;
+  int selected = 0;
+};
+
+const PortList& HiddenPortList();
+
+// Returns 1 when the board was found (and the port name set), 0 otherwise; the probing port is
+// closed again either way.
+int AutoDetectPort();
+
+// Closes the link's port and searches again.
+int RedetectPort();
+
+// Makes `name` the link's port and selects it in the hidden port list.
+void SetPortName(const std::string& name);
+
+// Back to the start state of the hidden port list ("COM1" to "COM10", the first selected).
+void ResetPortSearch();
+
+}  // namespace corvex

@@ -1,0 +1,50 @@
+#include "script/typed_command.h"
+
+#include "link/hex_field.h"
+#include "link/link.h"
+#include "log/log.h"
+
+namespace corvex {
+namespace {
+
+// Board commands that answer nothing.
+bool AwaitsNoReply(std::string_view payload) {
+  if (payload.size() != 2 || payload[0] != '0') return false;
+  switch (payload[1]) {
+    case 'A': case 'B': case 'C': case 'a': case 'b': case 'c':
+      return true;
+    default:
+      return false;
+  }
+}
+
+TypedCommandResult SendAndRead(std::string_view payload, int mode, bool replyExpected) {
+  TypedCommandResult result;
+  result.replyExpected = replyExpected;
+  result.sent = SendCommand(payload, mode) == 0;
+  if (result.sent && replyExpected) ReadReply(result.reply, kReplyCapacity);
+  return result;
+}
+
+}  // namespace
+
+TypedCommandResult SendTypedCommand(std::string_view text) {
+  if (text.empty()) {
+    ShowError(kEnterStringMessage);
+    return {};
+  }
+  std::string payload;
+  if (AppendHexField(payload, kPayloadCapacity, 0, text, kTypedCommandFieldName) != 0) return {};
+  const bool replyExpected = !AwaitsNoReply(payload);
+  return SendAndRead(payload, replyExpected ? kFramedMode : kFramedClosingMode, replyExpected);
+}
+
+TypedCommandResult SendTypedRawCommand(std::string_view text) {
+  if (text.empty()) {
+    ShowError(kEnterStringMessage);
+    return {};
+  }
+  return SendAndRead(text, kUnframedMode, true);
+}
+
+}  // namespace corvex

@@ -1,0 +1,25 @@
+// A command typed by the user (the Test page's "String to send"), sent framed or unframed.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace corvex {
+
+inline constexpr std::string_view kEnterStringMessage = "Please, enter String";
+inline constexpr std::string_view kTypedCommandFieldName = "String";
+
+struct TypedCommandResult {
+  bool sent = false;
+  bool replyExpected = true;
+  std::string reply;  // empty when none came (or none was awaited)
+};
+
+// Checks the text as a hexadecimal field and sends it framed; the board commands "0A", "0B" and
+// "0C" are sent without awaiting a reply (and close the port), every other is followed by a read.
+TypedCommandResult SendTypedCommand(std::string_view text);
+
+// Sends the text unframed, as typed, and reads the reply.
+TypedCommandResult SendTypedRawCommand(std::string_view text);
+
+}  // namespace corvex
