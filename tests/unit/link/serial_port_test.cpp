@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "link/posix_calls.h"
+#include "far_end.h"
 #include "temp_dir.h"
 
 namespace corvex {
@@ -21,39 +21,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A pseudo-terminal whose master side the test plays as the far end of the line.
-class FarEnd {
- public:
-  FarEnd() {
-    char name[256] = {};
-    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
-    devicePath_ = name;
-    termios raw{};
-    tcgetattr(slave_, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(slave_, TCSANOW, &raw);
-  }
-  FarEnd(const FarEnd&) = delete;
-  FarEnd& operator=(const FarEnd&) = delete;
-  ~FarEnd() {
-    close(master_);
-    close(slave_);
-  }
-  void Send(const std::string& text) const {
-    ASSERT_EQ(write(master_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  }
-  [[nodiscard]] std::string Receive() const {
-    char buffer[256];
-    const ssize_t count = read(master_, buffer, sizeof buffer);
-    return count > 0 ? std::string(buffer, static_cast<std::size_t>(count)) : std::string();
-  }
-  [[nodiscard]] const std::string& DevicePath() const { return devicePath_; }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  std::string devicePath_;
-};
+using testing::FarEnd;
 
 std::string ReadText(SerialPort& port, std::size_t size) {
   std::string text(size, '\0');

@@ -1,0 +1,225 @@
+#include "link/link.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include "far_end.h"
+#include "link/port_names.h"
+#include "link/posix_calls.h"
+#include "log/log.h"
+#include "log_lines.h"
+#include "recording_shell.h"
+#include "temp_dir.h"
+
+namespace corvex {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+// The link talks to a pseudo-terminal named COM5 whose far end the test plays.
+class LinkTest : public ::testing::Test {
+ protected:
+  LinkTest() {
+    ResetLink();
+    ResetLog();
+    SetPortDirectory(dir.Path().string());
+    std::filesystem::create_symlink(far.DevicePath(), dir.Path() / "COM5");
+  }
+  ~LinkTest() override {
+    ResetLink();
+    ResetLog();
+    SetPortDirectory("");
+  }
+
+  static void UsePort(const std::string& name) { detail::StorePortName(name); }
+  [[nodiscard]] std::vector<std::string> FileLog() const {
+    return testing::LogTexts(dir.ReadFile("rfid-reader.log"));
+  }
+  [[nodiscard]] std::vector<std::string> PaneLog() const {
+    return testing::LogTexts(LogPaneText());
+  }
+
+  testing::TempDir dir;
+  testing::RecordingShell shell;
+  testing::FarEnd far;
+};
+
+struct RefusalCase {
+  const char* name;
+  int chipEnabled;
+  std::string portName;
+  std::string payload;
+  std::string message;
+};
+
+class SendRefusalTest : public LinkTest, public ::testing::WithParamInterface<RefusalCase> {};
+
+TEST_P(SendRefusalTest, IsShownLoggedAndSendsNothing) {
+  const RefusalCase& c = GetParam();
+  SetChipEnabledFlag(c.chipEnabled);
+  UsePort(c.portName);
+  EXPECT_EQ(SendCommand(c.payload, kFramedMode), 1);
+  EXPECT_THAT(shell.BoxTexts(), ElementsAre(c.message));
+  EXPECT_EQ(shell.boxes.front().caption, "corvex");
+  EXPECT_EQ(FileLog().back(), c.message);
+  EXPECT_EQ(far.Receive(50), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, SendRefusalTest,
+    ::testing::Values(
+        RefusalCase{"ChipDisabled", 0, "COM5", "0300", "Enable MXD5230"},
+        RefusalCase{"Overflow", 1, "COM5", std::string(2100, 'A'),
+                    "Output buffer overflow at " + std::string(2100, 'A')},
+        RefusalCase{"OverflowShowsTheFirst2100Characters", 1, "COM5", std::string(2200, 'B'),
+                    "Output buffer overflow at " + std::string(2100, 'B')},
+        RefusalCase{"NoPortName", 1, "", "FF", "Select serial port"},
+        RefusalCase{"ShortPortName", 1, "CO", "FF", "Select serial port"},
+        RefusalCase{"MissingDevice", 1, "COM9", "FF", "Failed to open port COM9"}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+TEST_F(LinkTest, ChipDisableIsSentWhileTheChipIsDisabled) {
+  SetChipEnabledFlag(0);
+  UsePort("COM5");
+  EXPECT_EQ(SendCommand("03FF", kFramedMode), 0);
+  EXPECT_EQ(far.Receive(), "010900030403FF0000");
+  EXPECT_THAT(shell.boxes, IsEmpty());
+}
+
+TEST_F(LinkTest, LargestPayloadIsFramedAndSent) {
+  UsePort("COM5");
+  const std::string payload(kMaxPayloadLength, 'C');
+  EXPECT_EQ(SendCommand(payload, kFramedMode), 0);
+  EXPECT_EQ(far.Receive(), "0120040304" + payload + "0000");
+}
+
+TEST_F(LinkTest, ExchangeLogsPortNameFrameAndReply) {
+  UsePort("COM5");
+  ASSERT_EQ(SendCommand("FF", kFramedMode), 0);
+  EXPECT_EQ(far.Receive(), "0108000304FF0000");
+  far.Send("MXD5230 EVM\r\n");
+  std::string reply;
+  EXPECT_EQ(ReadReply(reply, 100), 13);
+  EXPECT_EQ(reply, "MXD5230 EVM\r\n");
+  // The frame is logged before the port is opened; the reply is logged as it came, line end
+  // included.
+  const auto expected = ElementsAre("--> 0108000304FF0000", "COM5", "<-- MXD5230 EVM", "");
+  EXPECT_THAT(FileLog(), expected);
+  EXPECT_THAT(PaneLog(), expected);
+}
+
+TEST_F(LinkTest, HiddenFramesReachOnlyTheFile) {
+  UsePort("COM5");
+  portHideFrames();
+  ASSERT_EQ(SendCommand("FE", kFramedMode), 0);
+  std::string reply;
+  EXPECT_EQ(ReadReply(reply, 1), 0);
+  EXPECT_THAT(FileLog(), ElementsAre("--> 0108000304FE0000", "COM5", "*** Read TIMEOUT ***"));
+  EXPECT_THAT(PaneLog(), ElementsAre("COM5"));
+  portShowFrames();
+  EXPECT_EQ(ShowFramesFlag(), 1);
+}
+
+TEST_F(LinkTest, UnframedModeSendsTheTextAsItIs) {
+  UsePort("COM5");
+  EXPECT_EQ(SendCommand("00F", kUnframedMode), 0);
+  EXPECT_EQ(far.Receive(), "00F");
+  EXPECT_EQ(FileLog().front(), "--> 00F");
+}
+
+TEST_F(LinkTest, ClosingModeClosesAfterTheWriteAndTheNextReadReopens) {
+  UsePort("COM5");
+  EXPECT_EQ(SendCommand("0B", kFramedClosingMode), 0);
+  EXPECT_EQ(far.Receive(), "01080003040B0000");
+  // Closed: another program could take the port now.
+  EXPECT_TRUE(SerialPort::Open(far.DevicePath()).IsOpen());
+  far.Send("[00]");
+  std::string reply;
+  EXPECT_EQ(ReadReply(reply, 4), 4);
+  EXPECT_THAT(FileLog(), ElementsAre("--> 01080003040B0000", "COM5", "COM5", "<-- [00]"));
+}
+
+TEST_F(LinkTest, SecretCharactersAreLoggedAsAsterisksButSentAsTheyAre) {
+  UsePort("COM5");
+  EXPECT_EQ(SendCommand("18A3123456", kFramedMode, 0, SecretSpan{4, 6}), 0);
+  EXPECT_EQ(far.Receive(), "010C00030418A31234560000");
+  EXPECT_EQ(FileLog().front(), "--> 010C00030418A3******0000");
+  EXPECT_EQ(PaneLog().front(), "--> 010C00030418A3******0000");
+}
+
+TEST_F(LinkTest, ReadWithoutAnswerTimesOutEmpty) {
+  UsePort("COM5");
+  std::string reply = "stale";
+  EXPECT_EQ(ReadReply(reply, 2), 0);
+  EXPECT_EQ(reply, "");
+  EXPECT_EQ(FileLog().back(), "*** Read TIMEOUT ***");
+}
+
+TEST_F(LinkTest, WithoutAPortNameEveryCallReportsAndTheNextTriesAgain) {
+  EXPECT_EQ(SendCommand("F0FF", kFramedMode), 1);
+  std::string reply = "stale";
+  EXPECT_EQ(ReadReply(reply), 0);
+  EXPECT_EQ(reply, "");
+  EXPECT_EQ(PollReply(reply), -1);
+  EXPECT_THAT(shell.BoxTexts(),
+              ElementsAre("Select serial port", "Select serial port", "Select serial port"));
+  UsePort("COM5");
+  EXPECT_EQ(SendCommand("F0FF", kFramedMode), 0);
+}
+
+TEST_F(LinkTest, PollReplyOpensQuickAndLogsOnlyWhatCame) {
+  UsePort("COM5");
+  std::string reply;
+  EXPECT_EQ(PollReply(reply, 10), 0);
+  ASSERT_NE(OpenPort(false), nullptr);
+  EXPECT_EQ(OpenPort(false)->Timeouts(), kQuickTimeouts);
+  far.Send("[AA]");
+  EXPECT_EQ(PollReply(reply, 10), 4);
+  EXPECT_THAT(FileLog(), ElementsAre("COM5", "<.- [AA]"));
+}
+
+TEST_F(LinkTest, TimeOutModesApplyToTheOpenPortUntilItReopens) {
+  UsePort("COM5");
+  portSetPollMode();  // no port yet: nothing to apply
+  SerialPort* port = OpenPort(false);
+  ASSERT_NE(port, nullptr);
+  EXPECT_EQ(port->Timeouts(), kNormalTimeouts);
+  portSetReadMode();
+  EXPECT_EQ(port->Timeouts(), kReadModeTimeouts);
+  portSetPollMode();
+  EXPECT_EQ(port->Timeouts(), kPollModeTimeouts);
+  portSetWaitMode(3);
+  EXPECT_EQ(port->Timeouts(), (TimeoutSet{0, 0, 3000, 20, 100}));
+  ClosePort();
+  EXPECT_EQ(OpenPort(false)->Timeouts(), kNormalTimeouts);
+  EXPECT_THAT(FileLog(), ElementsAre("COM5", "portSetReadMode", "COM5"));
+}
+
+TEST_F(LinkTest, AFailedWriteIsLoggedButCountsAsSent) {
+  UsePort("COM5");
+  ASSERT_NE(OpenPort(false), nullptr);
+  const detail::PosixCalls saved = detail::Posix();
+  detail::Posix().write = [](int, const void*, size_t) -> ssize_t {
+    errno = EIO;
+    return -1;
+  };
+  EXPECT_EQ(SendCommand("FF", kFramedMode), 0);
+  detail::Posix() = saved;
+  EXPECT_THAT(FileLog(),
+              ElementsAre("COM5", "--> 0108000304FF0000", "*** Write to port failed ***"));
+  // The line error sticks until the port is reopened.
+  EXPECT_EQ(SendCommand("FF", kFramedMode), 0);
+  EXPECT_EQ(FileLog().back(), "*** Write to port failed ***");
+  ClosePort();
+  EXPECT_EQ(SendCommand("FF", kFramedMode), 0);
+  EXPECT_EQ(far.Receive(), "0108000304FF0000");
+}
+
+}  // namespace
+}  // namespace corvex
