@@ -34,7 +34,7 @@ class RecordingShell final : public Shell {
       return answer;
     }
     return buttons == BoxButtons::kYesNo || buttons == BoxButtons::kYesNoCancel ? BoxAnswer::kYes
-                                                                                  : BoxAnswer::kOk;
+                                                                                : BoxAnswer::kOk;
   }
 
   void ShowLogPane(const std::string& text) override {

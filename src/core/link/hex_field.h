@@ -11,6 +11,24 @@ namespace corvex {
 // Capacity of every payload under construction.
 inline constexpr std::size_t kPayloadCapacity = 2100;
 
+// Messages of the field checks; "%s" is the field name.
+inline constexpr const char* kEmptyFieldMessage = "Empty %s";
+inline constexpr const char* kShortFieldMessage = "Short %s";
+inline constexpr const char* kLongFieldMessage = "Long %s";
+inline constexpr const char* kInvalidFieldMessage = "Invalid characters in %s";
+inline constexpr const char* kOddFieldMessage = "Enter even number of characters in %s";
+inline constexpr const char* kCommandTooLongMessage = "Command too long (%s)";
+
+// Log lines of refused conversions: the text, and for BinaryToHexText the digit count.
+inline constexpr const char* kHexTooLongMessage =
+    "*** Too long hex number for binary conversion (%s) ***";
+inline constexpr const char* kBinaryTooLongMessage =
+    "*** Too long binary number for hex conversion (%s, %d) ***";
+
+// Longest texts the conversions take: hexadecimal digits in, hexadecimal digits out.
+inline constexpr std::size_t kMaxHexToBinaryDigits = 10;
+inline constexpr int kMaxBinaryToHexDigits = 11;
+
 // Checks `fieldText` and appends it to `payload`. expectedLength 0: any length; n > 0: exactly n
 // characters, an even count; -n: exactly n characters, odd counts allowed. Every failed check is
 // shown with ShowError (its message names `fieldName`); returns the number of failed checks and

@@ -1,6 +1,7 @@
 // The bracketed values of a board reply, walked once for every protocol module.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,10 +14,14 @@ struct ReplyGroup {
   std::string value;     // hexadecimal digits after "["
   bool complete = true;  // the digits ended at the end of the text, "," or "]"
   std::string strength;  // digits after a "," that follows the value, if any
+
+  friend bool operator==(const ReplyGroup&, const ReplyGroup&) = default;
 };
 
 // Walks `reply` from "[" to "[" (at most kMaxReplyGroups groups); groups that start with "]",
 // "z" or "Z" (empty slot, collision) are skipped, and a "[" that ends the text ends the walk.
+// The limit counts every "[" examined, skipped or not. A group whose digits end at any other
+// character is returned with `complete` false, and the walk goes on from that character.
 std::vector<ReplyGroup> ReplyGroups(std::string_view reply);
 
 // A reply containing "[x" is the firmware's error report.

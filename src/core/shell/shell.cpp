@@ -9,7 +9,7 @@ class SilentShell final : public Shell {
   BoxAnswer ShowMessageBox(const std::string& /*text*/, const std::string& /*caption*/,
                            BoxButtons buttons) override {
     return buttons == BoxButtons::kYesNo || buttons == BoxButtons::kYesNoCancel ? BoxAnswer::kYes
-                                                                                  : BoxAnswer::kOk;
+                                                                                : BoxAnswer::kOk;
   }
   void ShowLogPane(const std::string& /*text*/) override {}
   void PortListChanged() override {}
