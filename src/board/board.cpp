@@ -1,0 +1,134 @@
+#include "board.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "board_commands.h"
+#include "board_error.h"
+#include "chip_commands.h"
+#include "hex_text.h"
+#include "host_exit_text.h"
+
+namespace corvex::board {
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kErrorStart = "[x";
+
+// One line per text whatever the host sent: control characters are written as \xNN.
+std::string Printable(std::string_view text) {
+  std::string line;
+  line.reserve(text.size());
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x20 && byte < 0x7F && c != '\\') {
+      line += c;
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
+      line += escaped;
+    }
+  }
+  return line;
+}
+
+// Log lines stay readable even for an overflowing text.
+std::string Shortened(std::string_view text) {
+  constexpr std::size_t kShown = 80;
+  if (text.size() <= kShown) return std::string(text);
+  return std::string(text.substr(0, kShown)) + "... (" + std::to_string(text.size()) + " chars)";
+}
+
+}  // namespace
+
+Board::Board(BoardSetup setup) : setup_(std::move(setup)), output_(setup_.faults) {
+  registry_.Add(std::make_unique<BoardCommands>());
+  registry_.Add(std::make_unique<ChipCommands>());
+  registry_.Add(std::make_unique<HostExitText>());
+  for (const auto& [address, value] : setup_.scenario.RegisterPresets()) {
+    state_.registers.Preset(address, value);
+  }
+  state_.firmwareVersion = setup_.scenario.FirmwareVersion();
+}
+
+void Board::Receive(std::string_view chars, TimePoint now) {
+  if (ExitReached()) return;
+  for (const ReceivedText& received : parser_.Feed(chars, now)) Serve(received, now);
+}
+
+void Board::Tick(TimePoint now) {
+  for (const ReceivedText& received : parser_.Expire(now)) Serve(received, now);
+}
+
+std::string Board::TakeOutput(TimePoint now) { return output_.TakeDue(now); }
+
+std::optional<TimePoint> Board::NextDeadline() const {
+  const auto silence = parser_.Deadline();
+  const auto output = output_.NextDue();
+  if (!silence) return output;
+  if (!output) return silence;
+  return std::min(*silence, *output);
+}
+
+bool Board::Finished() const { return ExitReached() && output_.Empty(); }
+
+bool Board::ExitReached() const { return setup_.exitAfter > 0 && texts_ >= setup_.exitAfter; }
+
+void Board::Serve(const ReceivedText& received, TimePoint now) {
+  // Texts that arrive after the last one (--exit-after) fall on a board that is going away.
+  if (ExitReached()) return;
+  ++texts_;
+  if (setup_.trace != nullptr) *setup_.trace << Printable(received.text) << '\n' << std::flush;
+  std::string out;
+  if (state_.echo) out.append(received.text).append(kLineEnd);
+  const Reply reply = Answer(received);
+  if (reply) {
+    if (reply->starts_with(kErrorStart)) {
+      Note("answered " + *reply + " to " + Shortened(received.text));
+    }
+    out.append(*reply).append(kLineEnd);
+  }
+  if (out.empty()) return;
+  switch (output_.Push(std::move(out), now)) {
+    case OutputQueue::Fate::kDropped:
+      Note("reply dropped (fault option)");
+      break;
+    case OutputQueue::Fate::kGarbled:
+      Note("reply garbled (fault option)");
+      break;
+    case OutputQueue::Fate::kQueued:
+      break;
+  }
+}
+
+Reply Board::Answer(const ReceivedText& received) {
+  switch (received.kind) {
+    case ReceivedText::Kind::kFrame:
+      return AnswerFrame(received.payload);
+    case ReceivedText::Kind::kUnframed:
+      if (TextHandler* handler = registry_.FindText(received.text)) {
+        return handler->Handle(received.text, state_);
+      }
+      return ErrorReport(BoardError::kMalformed);
+    case ReceivedText::Kind::kMalformed:
+      return ErrorReport(received.error);
+  }
+  return ErrorReport(BoardError::kMalformed);
+}
+
+Reply Board::AnswerFrame(std::string_view payload) {
+  const auto bytes = ParseHexBytes(payload);
+  if (!bytes) return ErrorReport(BoardError::kBadParameters);
+  if (bytes->empty()) return ErrorReport(BoardError::kUnknownCommand);
+  const std::uint8_t code = bytes->front();
+  CommandHandler* handler = registry_.FindCommand(code);
+  if (handler == nullptr) return ErrorReport(BoardError::kUnknownCommand);
+  return handler->Handle(code, std::span(*bytes).subspan(1), state_);
+}
+
+void Board::Note(std::string_view text) {
+  if (setup_.log != nullptr) *setup_.log << setup_.name << ": " << Printable(text) << std::endl;
+}
+
+}  // namespace corvex::board

@@ -1,0 +1,66 @@
+// One virtual evaluation board: takes the characters a host writes, answers them the way the
+// firmware would, and hands back the characters to send. It knows nothing of ports or
+// processes, so one event loop can serve several boards and tests can drive one directly.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "board_state.h"
+#include "clock.h"
+#include "command_registry.h"
+#include "fault_options.h"
+#include "frame_parser.h"
+#include "output_queue.h"
+#include "received_text.h"
+#include "scenario.h"
+
+namespace corvex::board {
+
+struct BoardSetup {
+  std::string name;  // the port, such as "COM3"; starts the board's log lines
+  Scenario scenario;
+  FaultOptions faults;
+  int exitAfter = 0;              // stop after this many received texts (0: never)
+  std::ostream* log = nullptr;    // the board's own notes: errors answered, faults applied
+  std::ostream* trace = nullptr;  // every received text, one line each, flushed per line
+};
+
+class Board {
+ public:
+  explicit Board(BoardSetup setup);
+
+  void Receive(std::string_view chars, TimePoint now);
+
+  // Ends a text on silence; call when NextDeadline has passed.
+  void Tick(TimePoint now);
+
+  // The characters that may go to the host by `now`.
+  std::string TakeOutput(TimePoint now);
+
+  // The next time Tick or TakeOutput has work; nullopt when idle.
+  [[nodiscard]] std::optional<TimePoint> NextDeadline() const;
+
+  // The board has received its last text (--exit-after) and sent everything.
+  [[nodiscard]] bool Finished() const;
+
+  [[nodiscard]] const std::string& Name() const { return setup_.name; }
+
+ private:
+  void Serve(const ReceivedText& received, TimePoint now);
+  Reply Answer(const ReceivedText& received);
+  Reply AnswerFrame(std::string_view payload);
+  [[nodiscard]] bool ExitReached() const;
+  void Note(std::string_view text);
+
+  BoardSetup setup_;
+  FrameParser parser_;
+  CommandRegistry registry_;
+  BoardState state_;
+  OutputQueue output_;
+  long texts_ = 0;
+};
+
+}  // namespace corvex::board

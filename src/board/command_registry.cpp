@@ -1,0 +1,28 @@
+#include "command_registry.h"
+
+#include <stdexcept>
+
+namespace corvex::board {
+
+void CommandRegistry::Add(std::unique_ptr<CommandHandler> handler) {
+  for (std::uint8_t code : handler->Codes()) {
+    if (byCode_[code] != nullptr) throw std::logic_error("command code registered twice");
+    byCode_[code] = handler.get();
+  }
+  commandHandlers_.push_back(std::move(handler));
+}
+
+void CommandRegistry::Add(std::unique_ptr<TextHandler> handler) {
+  textHandlers_.push_back(std::move(handler));
+}
+
+CommandHandler* CommandRegistry::FindCommand(std::uint8_t code) const { return byCode_[code]; }
+
+TextHandler* CommandRegistry::FindText(std::string_view text) const {
+  for (const auto& handler : textHandlers_) {
+    if (handler->Accepts(text)) return handler.get();
+  }
+  return nullptr;
+}
+
+}  // namespace corvex::board

@@ -1,0 +1,39 @@
+// Serves any number of boards, each on its own pty, in one thread: waits for host input,
+// silence deadlines and due output of all of them at once, until a stop signal arrives or a
+// board has finished.
+#pragma once
+
+#include <vector>
+
+#include "board.h"
+#include "pty.h"
+#include "signal_watch.h"
+
+namespace corvex::board {
+
+class EventLoop {
+ public:
+  enum class End { kStopped, kFinished, kFailed };
+
+  explicit EventLoop(const SignalWatch& signals) : signals_(signals) {}
+
+  void Add(Board& board, Pty& pty) { served_.push_back({&board, &pty}); }
+
+  // kStopped after SIGINT/SIGTERM, kFinished when a board is done (--exit-after), kFailed when
+  // waiting itself failed (reported on stderr).
+  End Run();
+
+ private:
+  struct Served {
+    Board* board;
+    Pty* pty;
+  };
+
+  [[nodiscard]] int WaitTimeoutMs(TimePoint now) const;
+  void Serve(Served& served, short events, TimePoint now);
+
+  const SignalWatch& signals_;
+  std::vector<Served> served_;
+};
+
+}  // namespace corvex::board

@@ -1,0 +1,203 @@
+// corvex-board as a black box: a host written with plain POSIX calls talks to the real
+// executable through its port link.
+#include "board_process.h"
+
+#include <fcntl.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "temp_dir.h"
+
+namespace corvex {
+namespace {
+
+using ::testing::EndsWith;
+using ::testing::HasSubstr;
+using ::testing::Not;
+namespace fs = std::filesystem;
+
+// Generous: only a broken board ever waits this long.
+constexpr int kReplyLimitMs = 3000;
+
+// The host side of the port: the link opened and set raw, as a serial program would.
+class HostPort {
+ public:
+  explicit HostPort(const fs::path& link) : fd_(open(link.c_str(), O_RDWR | O_NOCTTY)) {
+    if (fd_ < 0) return;
+    termios settings{};
+    tcgetattr(fd_, &settings);
+    cfmakeraw(&settings);
+    tcsetattr(fd_, TCSANOW, &settings);
+  }
+  HostPort(const HostPort&) = delete;
+  HostPort& operator=(const HostPort&) = delete;
+  ~HostPort() {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
+
+  void Write(const std::string& text) const {
+    ASSERT_EQ(write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  }
+
+  // Everything up to and including the next "\r\n" ("" if none comes).
+  std::string ReadLine() {
+    for (;;) {
+      const auto end = pending_.find("\r\n");
+      if (end != std::string::npos) {
+        std::string line = pending_.substr(0, end + 2);
+        pending_.erase(0, end + 2);
+        return line;
+      }
+      pollfd pfd{fd_, POLLIN, 0};
+      if (poll(&pfd, 1, kReplyLimitMs) <= 0) return "";
+      char buffer[512];
+      const ssize_t count = read(fd_, buffer, sizeof buffer);
+      if (count <= 0) return "";
+      pending_.append(buffer, static_cast<std::size_t>(count));
+    }
+  }
+
+  std::string Exchange(const std::string& text) {
+    Write(text);
+    return ReadLine();
+  }
+
+ private:
+  int fd_;
+  std::string pending_;
+};
+
+const std::string kIdentify = "0108000304FF0000";
+const std::string kVersion = "0108000304FE0000";
+
+class BoardProcessTest : public ::testing::Test {
+ protected:
+  testing::TempDir dir_;
+};
+
+TEST_F(BoardProcessTest, IdentifiesAsTheEvaluationBoard) {
+  testing::BoardProcess board(dir_.Path(), 3);
+  EXPECT_EQ(board.LinkPath(), dir_.Path() / "COM3");
+  EXPECT_TRUE(fs::is_symlink(board.LinkPath()));
+  HostPort host(board.LinkPath());
+  ASSERT_TRUE(host.IsOpen());
+  const std::string reply = host.Exchange(kIdentify);
+  EXPECT_THAT(reply, HasSubstr("MXD52"));
+  EXPECT_THAT(reply, EndsWith("\r\n"));
+  EXPECT_EQ(host.Exchange("0109000304120B0000"), "[87]\r\n");
+}
+
+TEST_F(BoardProcessTest, MalformedFrameGetsAnErrorReportAndTheBoardGoesOn) {
+  testing::BoardProcess board(dir_.Path(), 3);
+  HostPort host(board.LinkPath());
+  EXPECT_EQ(host.Exchange("0108000304FF1111"), "[x02]\r\n");
+  EXPECT_EQ(host.Exchange("0109000304FF0000"), "[x03]\r\n");
+  EXPECT_THAT(host.Exchange(kIdentify), HasSubstr("MXD52"));
+}
+
+TEST_F(BoardProcessTest, HostsMayComeAndGo) {
+  testing::BoardProcess board(dir_.Path(), 5);
+  for (int session = 0; session < 3; ++session) {
+    HostPort host(board.LinkPath());
+    ASSERT_TRUE(host.IsOpen()) << "session " << session;
+    EXPECT_EQ(host.Exchange(kVersion), "V1.0\r\n") << "session " << session;
+  }
+}
+
+TEST_F(BoardProcessTest, SigtermEndsTheBoardAndRemovesTheLink) {
+  testing::BoardProcess board(dir_.Path(), 3);
+  EXPECT_EQ(board.Stop(), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_.Path() / "COM3")));
+}
+
+TEST_F(BoardProcessTest, TraceRecordsEveryTextInArrivalOrder) {
+  testing::BoardProcess board(dir_.Path(), 3, {"--trace", "board.trace"});
+  {
+    HostPort host(board.LinkPath());
+    host.Exchange(kIdentify);
+    host.Exchange("XYZ");
+    host.Exchange(kVersion);
+  }
+  EXPECT_EQ(dir_.ReadFile("board.trace"), kIdentify + "\nXYZ\n" + kVersion + "\n");
+  EXPECT_EQ(board.Stop(), 0);
+}
+
+TEST_F(BoardProcessTest, ScenarioSetsRegistersAndVersion) {
+  std::ofstream("board.scenario") << "# pending interrupt\nregister 0C A5\nversion V3.1\n";
+  testing::BoardProcess board(dir_.Path(), 3, {"--scenario", "board.scenario"});
+  HostPort host(board.LinkPath());
+  EXPECT_EQ(host.Exchange("0109000304120C0000"), "[A5]\r\n");
+  EXPECT_EQ(host.Exchange(kIdentify), "MXD5230 EVM V3.1\r\n");
+}
+
+TEST_F(BoardProcessTest, DropEveryLosesEveryNthReply) {
+  testing::BoardProcess board(dir_.Path(), 3, {"--drop-every", "2"});
+  HostPort host(board.LinkPath());
+  EXPECT_THAT(host.Exchange(kIdentify), HasSubstr("MXD52"));
+  host.Write(kVersion);
+  // The next line to arrive answers the third text: the version reply was never sent.
+  EXPECT_THAT(host.Exchange(kIdentify), HasSubstr("MXD52"));
+}
+
+TEST_F(BoardProcessTest, GarbleEveryCorruptsTheReplyButKeepsItsLineEnd) {
+  testing::BoardProcess board(dir_.Path(), 3, {"--garble-every", "1"});
+  HostPort host(board.LinkPath());
+  const std::string reply = host.Exchange(kIdentify);
+  EXPECT_THAT(reply, EndsWith("\r\n"));
+  EXPECT_THAT(reply, Not(HasSubstr("MXD52")));
+}
+
+TEST_F(BoardProcessTest, SplitAndPacedReplyArrivesWhole) {
+  testing::BoardProcess board(dir_.Path(), 3, {"--split-gap", "20", "--baud-pacing"});
+  HostPort host(board.LinkPath());
+  EXPECT_EQ(host.Exchange(kIdentify), "MXD5230 EVM V1.0\r\n");
+}
+
+TEST_F(BoardProcessTest, ExitAfterAnswersTheLastTextThenLeaves) {
+  testing::BoardProcess board(dir_.Path(), 3, {"--exit-after", "2"});
+  HostPort host(board.LinkPath());
+  EXPECT_THAT(host.Exchange(kIdentify), HasSubstr("MXD52"));
+  EXPECT_EQ(host.Exchange(kVersion), "V1.0\r\n");
+  EXPECT_EQ(board.Wait(), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(board.LinkPath())));
+}
+
+TEST_F(BoardProcessTest, ReplacesALinkLeftBehindButNoOtherFile) {
+  fs::create_symlink("/dev/null/gone", dir_.Path() / "COM3");
+  testing::BoardProcess board(dir_.Path(), 3);
+  HostPort host(board.LinkPath());
+  EXPECT_THAT(host.Exchange(kIdentify), HasSubstr("MXD52"));
+
+  std::ofstream(dir_.Path() / "COM4") << "a file";
+  EXPECT_THROW(testing::BoardProcess(dir_.Path(), 4), std::runtime_error);
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_.Path() / "COM4")));
+}
+
+TEST_F(BoardProcessTest, BadCommandLinesExitWithStatusTwo) {
+  std::ofstream("bad.scenario") << "register 00 21\nregistr 01 02\n";
+  for (const std::string args :
+       {"--com 3", "--port-dir . --com x", "--port-dir . --com 3 --delay",
+        "--port-dir . --com 3 --bogus 1", "--port-dir . --com 3 --scenario bad.scenario"}) {
+    const std::string command = std::string(CORVEX_BOARD_EXECUTABLE) + " " + args + " 2>err";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status)) << args;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << args;
+    EXPECT_THAT(dir_.ReadFile("err"), HasSubstr("corvex-board: ")) << args;
+  }
+  EXPECT_THAT(dir_.ReadFile("err"), HasSubstr("bad.scenario:2"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status("COM3")));
+}
+
+}  // namespace
+}  // namespace corvex
