@@ -26,9 +26,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kSilenceWindowMs = 100.0;
 
-int Repetitions(int argc, char** argv) {
-  return argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
-}
+int Repetitions(int argc, char** argv) { return argc > 1 ? std::max(1, std::atoi(argv[1])) : 30; }
 
 }  // namespace
 

@@ -10,7 +10,7 @@ BoxAnswer ConsoleShell::ShowMessageBox(const std::string& text, const std::strin
                                        BoxButtons buttons) {
   std::cerr << caption << ": " << text << std::endl;
   return buttons == BoxButtons::kYesNo || buttons == BoxButtons::kYesNoCancel ? BoxAnswer::kYes
-                                                                                : BoxAnswer::kOk;
+                                                                              : BoxAnswer::kOk;
 }
 
 void ConsoleShell::ShowLogPane(const std::string& /*text*/) {}

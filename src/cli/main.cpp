@@ -49,9 +49,15 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   opterr = 0;
   for (int choice; (choice = getopt_long(argc, argv, "+", longOptions, nullptr)) != -1;) {
     switch (choice) {
-      case kPortDir: options.portDirectory = optarg; break;
-      case kPort: options.port = optarg; break;
-      case kHelp: std::cout << kUsage; std::exit(0);
+      case kPortDir:
+        options.portDirectory = optarg;
+        break;
+      case kPort:
+        options.port = optarg;
+        break;
+      case kHelp:
+        std::cout << kUsage;
+        std::exit(0);
       default:
         std::cerr << "corvex-cli: unknown or incomplete option '" << argv[optind - 1] << "'\n";
         return std::nullopt;
@@ -65,9 +71,9 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
   }
   const bool needsArgument = options.command == "send" || options.command == "send-raw";
   if (options.command != "detect" && !needsArgument) {
-    std::cerr << (options.command.empty() ? std::string("corvex-cli: no command given\n")
-                                          : "corvex-cli: unknown command '" + options.command +
-                                                "'\n");
+    std::cerr << (options.command.empty()
+                      ? std::string("corvex-cli: no command given\n")
+                      : "corvex-cli: unknown command '" + options.command + "'\n");
     return std::nullopt;
   }
   if (needsArgument != options.argument.has_value()) {

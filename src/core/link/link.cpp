@@ -5,6 +5,7 @@
 
 #include "link/port_names.h"
 #include "log/log.h"
+#include "text/format_text.h"
 
 namespace corvex {
 namespace {
@@ -72,7 +73,8 @@ int SendCommand(std::string_view payload, int mode, int extra, std::optional<Sec
     return 1;
   }
   if (payload.size() > kMaxPayloadLength) {
-    ShowError(std::string(kOutputOverflowMessage) + std::string(payload.substr(0, kReplyCapacity)));
+    const std::string shown(payload.substr(0, kReplyCapacity));
+    ShowError(FormatText(kOutputOverflowMessage, shown.c_str()));
     return 1;
   }
 

@@ -23,7 +23,7 @@ inline constexpr std::size_t kReplyCapacity = 2100;
 inline constexpr std::string_view kChipDisablePayload = "03FF";
 
 inline constexpr std::string_view kEnableChipMessage = "Enable MXD5230";
-inline constexpr std::string_view kOutputOverflowMessage = "Output buffer overflow at ";
+inline constexpr const char* kOutputOverflowMessage = "Output buffer overflow at %s";
 inline constexpr std::string_view kSelectPortMessage = "Select serial port";
 inline constexpr std::string_view kOpenFailedMessage = "Failed to open port ";
 inline constexpr std::string_view kWriteFailedMessage = "*** Write to port failed ***";

@@ -19,6 +19,7 @@ const PosixCalls kReal{
     .poll = ::poll,
     .tcgetattr = ::tcgetattr,
     .tcsetattr = ::tcsetattr,
+    .tcflush = ::tcflush,
     .ioctl = IoctlNoArgument,
     .flock = ::flock,
 };

@@ -16,6 +16,7 @@ struct PosixCalls {
   int (*poll)(pollfd* fds, nfds_t count, int timeoutMs);
   int (*tcgetattr)(int fd, termios* settings);
   int (*tcsetattr)(int fd, int when, const termios* settings);
+  int (*tcflush)(int fd, int queue);
   int (*ioctl)(int fd, unsigned long request);  // argument-less requests only
   int (*flock)(int fd, int operation);
 };

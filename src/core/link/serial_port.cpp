@@ -58,7 +58,11 @@ SerialPort SerialPort::Open(const std::string& devicePath) {
   if (Posix().flock(fd, LOCK_EX | LOCK_NB) != 0 || !SetRaw115200(fd) ||
       Posix().ioctl(fd, TIOCEXCL) != 0) {
     port.Close();
+    return port;
   }
+  // Whatever arrived while no one listened (an answer to an earlier program's last command)
+  // belongs to no exchange of ours.
+  Posix().tcflush(fd, TCIFLUSH);
   return port;
 }
 
@@ -92,9 +96,9 @@ void SerialPort::Close() {
 bool SerialPort::Write(std::string_view text) {
   if (fd_ < 0 || failed_) return false;
   const auto deadline =
-      Clock::now() + std::chrono::milliseconds(timeouts_.writeMultiplier *
-                                                   static_cast<long long>(text.size()) +
-                                               timeouts_.writeConstant);
+      Clock::now() +
+      std::chrono::milliseconds(timeouts_.writeMultiplier * static_cast<long long>(text.size()) +
+                                timeouts_.writeConstant);
   std::size_t written = 0;
   while (written < text.size()) {
     const ssize_t count = Posix().write(fd_, text.data() + written, text.size() - written);

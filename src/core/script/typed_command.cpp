@@ -11,7 +11,12 @@ namespace {
 bool AwaitsNoReply(std::string_view payload) {
   if (payload.size() != 2 || payload[0] != '0') return false;
   switch (payload[1]) {
-    case 'A': case 'B': case 'C': case 'a': case 'b': case 'c':
+    case 'A':
+    case 'B':
+    case 'C':
+    case 'a':
+    case 'b':
+    case 'c':
       return true;
     default:
       return false;

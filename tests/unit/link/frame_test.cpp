@@ -14,6 +14,10 @@ struct FrameCase {
   std::size_t expectedSize;
 };
 
+void PrintTo(const FrameCase& c, std::ostream* out) {
+  *out << c.payload.size() << "-character payload, extra " << c.extra;
+}
+
 class BuildFrameTest : public ::testing::TestWithParam<FrameCase> {};
 
 TEST_P(BuildFrameTest, HeaderCarriesTheByteCountLowByteFirst) {
@@ -30,8 +34,7 @@ INSTANTIATE_TEST_SUITE_P(
     Payloads, BuildFrameTest,
     ::testing::Values(FrameCase{"FF", 0, "0108000304FF0000", 16},
                       // An odd payload rounds the byte count down.
-                      FrameCase{"ABC", 0, "010800", 17},
-                      FrameCase{"", 0, "010700", 14},
+                      FrameCase{"ABC", 0, "010800", 17}, FrameCase{"", 0, "010700", 14},
                       // The largest payload: 0x0420 bytes.
                       FrameCase{std::string(kMaxPayloadLength, 'A'), 0, "012004", 2113},
                       FrameCase{std::string(496, 'A'), 0, "01FF00", 510},

@@ -58,6 +58,8 @@ struct RefusalCase {
   std::string message;
 };
 
+void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+
 class SendRefusalTest : public LinkTest, public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(SendRefusalTest, IsShownLoggedAndSendsNothing) {
@@ -73,15 +75,15 @@ TEST_P(SendRefusalTest, IsShownLoggedAndSendsNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, SendRefusalTest,
-    ::testing::Values(
-        RefusalCase{"ChipDisabled", 0, "COM5", "0300", "Enable MXD5230"},
-        RefusalCase{"Overflow", 1, "COM5", std::string(2100, 'A'),
-                    "Output buffer overflow at " + std::string(2100, 'A')},
-        RefusalCase{"OverflowShowsTheFirst2100Characters", 1, "COM5", std::string(2200, 'B'),
-                    "Output buffer overflow at " + std::string(2100, 'B')},
-        RefusalCase{"NoPortName", 1, "", "FF", "Select serial port"},
-        RefusalCase{"ShortPortName", 1, "CO", "FF", "Select serial port"},
-        RefusalCase{"MissingDevice", 1, "COM9", "FF", "Failed to open port COM9"}),
+    ::testing::Values(RefusalCase{"ChipDisabled", 0, "COM5", "0300", "Enable MXD5230"},
+                      RefusalCase{"Overflow", 1, "COM5", std::string(2100, 'A'),
+                                  "Output buffer overflow at " + std::string(2100, 'A')},
+                      RefusalCase{"OverflowShowsTheFirst2100Characters", 1, "COM5",
+                                  std::string(2200, 'B'),
+                                  "Output buffer overflow at " + std::string(2100, 'B')},
+                      RefusalCase{"NoPortName", 1, "", "FF", "Select serial port"},
+                      RefusalCase{"ShortPortName", 1, "CO", "FF", "Select serial port"},
+                      RefusalCase{"MissingDevice", 1, "COM9", "FF", "Failed to open port COM9"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST_F(LinkTest, ChipDisableIsSentWhileTheChipIsDisabled) {
@@ -139,10 +141,10 @@ TEST_F(LinkTest, ClosingModeClosesAfterTheWriteAndTheNextReadReopens) {
   EXPECT_EQ(far.Receive(), "01080003040B0000");
   // Closed: another program could take the port now.
   EXPECT_TRUE(SerialPort::Open(far.DevicePath()).IsOpen());
-  far.Send("[00]");
   std::string reply;
-  EXPECT_EQ(ReadReply(reply, 4), 4);
-  EXPECT_THAT(FileLog(), ElementsAre("--> 01080003040B0000", "COM5", "COM5", "<-- [00]"));
+  EXPECT_EQ(ReadReply(reply, 1), 0);
+  EXPECT_THAT(FileLog(),
+              ElementsAre("--> 01080003040B0000", "COM5", "COM5", "*** Read TIMEOUT ***"));
 }
 
 TEST_F(LinkTest, SecretCharactersAreLoggedAsAsterisksButSentAsTheyAre) {

@@ -16,6 +16,8 @@ struct PortListCase {
   bool listChanged;
 };
 
+void PrintTo(const PortListCase& c, std::ostream* out) { *out << c.name; }
+
 class SetPortNameTest : public ::testing::TestWithParam<PortListCase> {
  protected:
   SetPortNameTest() {
@@ -42,18 +44,15 @@ TEST_P(SetPortNameTest, SetsThePortAndMirrorsItInTheHiddenList) {
   EXPECT_EQ(shell.portListChanges, c.listChanged ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, SetPortNameTest,
-                         ::testing::Values(PortListCase{"COM3", 2, 10, true},
-                                           PortListCase{"COM1", 0, 10, true},
-                                           PortListCase{"COM10", 9, 10, true},
-                                           // Beyond the list: appended and selected.
-                                           PortListCase{"COM12", 10, 11, true},
-                                           PortListCase{"COM0", 10, 11, true},
-                                           // No number: the name is taken, the list left alone.
-                                           PortListCase{"COMX", 0, 10, false}),
-                         [](const ::testing::TestParamInfo<PortListCase>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Names, SetPortNameTest,
+    ::testing::Values(PortListCase{"COM3", 2, 10, true}, PortListCase{"COM1", 0, 10, true},
+                      PortListCase{"COM10", 9, 10, true},
+                      // Beyond the list: appended and selected.
+                      PortListCase{"COM12", 10, 11, true}, PortListCase{"COM0", 10, 11, true},
+                      // No number: the name is taken, the list left alone.
+                      PortListCase{"COMX", 0, 10, false}),
+    [](const ::testing::TestParamInfo<PortListCase>& info) { return info.param.name; });
 
 TEST(HiddenPortListTest, StartsWithCom1ToCom10AndTheFirstSelected) {
   ResetPortSearch();

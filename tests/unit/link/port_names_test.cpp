@@ -18,10 +18,16 @@ class PortNamesTest : public ::testing::Test {
 };
 
 TEST_F(PortNamesTest, OnlyComNamesHaveANumber) {
-  const std::pair<std::string, std::optional<int>> cases[] = {
-      {"COM0", 0},           {"COM3", 3},         {"COM12", 12},        {"COM", std::nullopt},
-      {"", std::nullopt},    {"COMX", std::nullopt}, {"COM3a", std::nullopt},
-      {"com3", std::nullopt}, {"COM-1", std::nullopt}, {"/dev/ttyS0", std::nullopt}};
+  const std::pair<std::string, std::optional<int>> cases[] = {{"COM0", 0},
+                                                              {"COM3", 3},
+                                                              {"COM12", 12},
+                                                              {"COM", std::nullopt},
+                                                              {"", std::nullopt},
+                                                              {"COMX", std::nullopt},
+                                                              {"COM3a", std::nullopt},
+                                                              {"com3", std::nullopt},
+                                                              {"COM-1", std::nullopt},
+                                                              {"/dev/ttyS0", std::nullopt}};
   for (const auto& [name, number] : cases) EXPECT_EQ(PortNumber(name), number) << name;
 }
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "link/posix_calls.h"
 #include "far_end.h"
+#include "link/posix_calls.h"
 #include "temp_dir.h"
 
 namespace corvex {
@@ -86,6 +86,15 @@ TEST(SerialPortTest, NeverCreatesOrTakesAPlainFile) {
   std::ofstream(dir.Path() / "COM4") << "data";
   EXPECT_FALSE(SerialPort::Open((dir.Path() / "COM4").string()).IsOpen());
   EXPECT_EQ(dir.ReadFile("COM4"), "data");
+}
+
+TEST(SerialPortTest, OpeningDiscardsWhatArrivedBefore) {
+  FarEnd far;
+  far.Send("[stale]");
+  SerialPort port = SerialPort::Open(far.DevicePath());
+  port.SetTimeouts(kShortInterval);
+  far.Send("[fresh]");
+  EXPECT_EQ(ReadText(port, 100), "[fresh]");
 }
 
 TEST(SerialPortTest, ReadEndsWhenTheRequestedCountHasArrived) {
@@ -167,7 +176,8 @@ TEST(SerialPortTest, AReadErrorFailsThePortUntilItIsReopened) {
   port.Close();
   port = SerialPort::Open(far.DevicePath());
   port.SetTimeouts(kShortInterval);
-  EXPECT_EQ(ReadText(port, 100), "[AB]");
+  far.Send("[CD]");
+  EXPECT_EQ(ReadText(port, 100), "[CD]");
 }
 
 TEST(SerialPortTest, AWriteThatStaysShortFailsAtTheWriteTimeOut) {
