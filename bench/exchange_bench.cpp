@@ -1,5 +1,6 @@
 // Time of one identification exchange against corvex-board: the board's answer plus the
 // 100 ms of silence that ends a reply. Prints the median and the overhead above that window.
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -43,8 +44,13 @@ int main(int argc, char** argv) {
   std::vector<char*> argvBoard;
   for (auto& arg : args) argvBoard.push_back(arg.data());
   argvBoard.push_back(nullptr);
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  if (posix_spawn(&pid, board.c_str(), nullptr, nullptr, argvBoard.data(), environ) != 0) {
+  const int spawned = posix_spawn(&pid, board.c_str(), &quiet, nullptr, argvBoard.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
+  if (spawned != 0) {
     std::fprintf(stderr, "cannot start %s\n", board.c_str());
     return 1;
   }
