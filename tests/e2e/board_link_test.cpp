@@ -154,7 +154,7 @@ TEST_F(BoardLinkTest, AReplySplitByAShorterGapThanTheIntervalIsReadWhole) {
 }
 
 TEST_F(BoardLinkTest, QuickSetWaitsForALateAnswerButEndsThreeMillisecondsAfterIt) {
-  testing::BoardProcess board(dir.Path(), 3, {"--delay", "300", "--split-gap", "20"});
+  testing::BoardProcess board(dir.Path(), 3, {"--delay", "300", "--split-gap", "50"});
   SetPortName("COM3");
   ASSERT_NE(OpenPort(true), nullptr);
   const std::string first = Exchange("FF");
@@ -162,7 +162,7 @@ TEST_F(BoardLinkTest, QuickSetWaitsForALateAnswerButEndsThreeMillisecondsAfterIt
   ReadReply(rest);
   EXPECT_FALSE(first.empty()) << "the first character may come up to 2105 ms late";
   EXPECT_THAT(first + rest, HasSubstr("MXD52"));
-  EXPECT_FALSE(rest.empty()) << "a 20 ms gap ends a quick read";
+  EXPECT_FALSE(rest.empty()) << "a 50 ms gap, which the normal set would bridge, ends a quick read";
 }
 
 TEST_F(BoardLinkTest, PollModeReturnsAtOnceAndCollectsTheReplyInPieces) {
