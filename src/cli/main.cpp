@@ -1,6 +1,7 @@
 // corvex-cli: the core without a window. Replies go to stdout, everything else to stderr.
 #include <getopt.h>
 
+#include <array>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -41,13 +42,13 @@ struct Options {
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
   enum : int { kPortDir = 256, kPort, kHelp };
-  const option longOptions[] = {{"port-dir", required_argument, nullptr, kPortDir},
-                                {"port", required_argument, nullptr, kPort},
-                                {"help", no_argument, nullptr, kHelp},
-                                {nullptr, 0, nullptr, 0}};
+  const std::array<option, 4> longOptions = {{{"port-dir", required_argument, nullptr, kPortDir},
+                                              {"port", required_argument, nullptr, kPort},
+                                              {"help", no_argument, nullptr, kHelp},
+                                              {nullptr, 0, nullptr, 0}}};
   Options options;
   opterr = 0;
-  for (int choice; (choice = getopt_long(argc, argv, "+", longOptions, nullptr)) != -1;) {
+  for (int choice; (choice = getopt_long(argc, argv, "+", longOptions.data(), nullptr)) != -1;) {
     switch (choice) {
       case kPortDir:
         options.portDirectory = optarg;

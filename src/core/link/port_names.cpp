@@ -42,7 +42,7 @@ std::string PortDevicePath(std::string_view portName) {
   if (!portDirectory.empty()) {
     return (std::filesystem::path(portDirectory) / std::string(portName)).string();
   }
-  const std::string usb = "/dev/ttyUSB" + std::to_string(*number);
+  std::string usb = "/dev/ttyUSB" + std::to_string(*number);
   std::error_code ignored;
   if (std::filesystem::exists(usb, ignored)) return usb;
   return "/dev/ttyACM" + std::to_string(*number);
