@@ -9,8 +9,7 @@ std::string ConsoleShell::ApplicationName() const { return "corvex-cli"; }
 BoxAnswer ConsoleShell::ShowMessageBox(const std::string& text, const std::string& caption,
                                        BoxButtons buttons) {
   std::cerr << caption << ": " << text << std::endl;
-  return buttons == BoxButtons::kYesNo || buttons == BoxButtons::kYesNoCancel ? BoxAnswer::kYes
-                                                                              : BoxAnswer::kOk;
+  return FirstButton(buttons);
 }
 
 void ConsoleShell::ShowLogPane(const std::string& /*text*/) {}

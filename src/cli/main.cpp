@@ -107,12 +107,11 @@ void PrintReply(std::string reply) {
 
 int Run(const Options& options) {
   corvex::ConfigurePortDirectory(options.portDirectory);
+  if (!ChoosePort(options)) return kExitFailure;
   if (options.command == "detect") {
-    if (!ChoosePort(options)) return kExitFailure;
     std::cout << corvex::PortName() << std::endl;
     return 0;
   }
-  if (!ChoosePort(options)) return kExitFailure;
   const auto result = options.command == "send" ? corvex::SendTypedCommand(*options.argument)
                                                 : corvex::SendTypedRawCommand(*options.argument);
   if (!result.sent) return kExitFailure;

@@ -33,8 +33,7 @@ class RecordingShell final : public Shell {
       answers.pop_front();
       return answer;
     }
-    return buttons == BoxButtons::kYesNo || buttons == BoxButtons::kYesNoCancel ? BoxAnswer::kYes
-                                                                                : BoxAnswer::kOk;
+    return FirstButton(buttons);
   }
 
   void ShowLogPane(const std::string& text) override {

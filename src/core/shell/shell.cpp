@@ -8,8 +8,7 @@ class SilentShell final : public Shell {
   [[nodiscard]] std::string ApplicationName() const override { return "corvex"; }
   BoxAnswer ShowMessageBox(const std::string& /*text*/, const std::string& /*caption*/,
                            BoxButtons buttons) override {
-    return buttons == BoxButtons::kYesNo || buttons == BoxButtons::kYesNoCancel ? BoxAnswer::kYes
-                                                                                : BoxAnswer::kOk;
+    return FirstButton(buttons);
   }
   void ShowLogPane(const std::string& /*text*/) override {}
   void PortListChanged() override {}
@@ -19,6 +18,11 @@ SilentShell silentShell;
 Shell* installedShell = &silentShell;
 
 }  // namespace
+
+BoxAnswer FirstButton(BoxButtons buttons) {
+  return buttons == BoxButtons::kYesNo || buttons == BoxButtons::kYesNoCancel ? BoxAnswer::kYes
+                                                                              : BoxAnswer::kOk;
+}
 
 Shell& CurrentShell() { return *installedShell; }
 

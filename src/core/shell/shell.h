@@ -30,6 +30,9 @@ class Shell {
   virtual void PortListChanged() = 0;
 };
 
+// The answer of a box whose user just confirms it: "Yes" where the box asks, else "OK".
+BoxAnswer FirstButton(BoxButtons buttons);
+
 // The shell in use. Until one is installed, a silent shell answers every box with its first
 // button and shows nothing.
 Shell& CurrentShell();
