@@ -3,7 +3,9 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/shell.h"
@@ -43,6 +45,10 @@ class RecordingShell final : public Shell {
 
   void PortListChanged() override { ++portListChanges; }
 
+  void ShowSpecialFunctions(int agcOn, int mainChannelAm) override {
+    specialFunctions = {agcOn, mainChannelAm};
+  }
+
   // The texts of the boxes shown so far, in order.
   [[nodiscard]] std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;
@@ -56,6 +62,7 @@ class RecordingShell final : public Shell {
   std::string paneText;
   int paneUpdates = 0;
   int portListChanges = 0;
+  std::optional<std::pair<int, int>> specialFunctions;  // AGC on, main channel AM
 };
 
 }  // namespace corvex::testing

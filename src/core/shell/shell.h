@@ -28,6 +28,11 @@ class Shell {
 
   // The hidden port list (see link/port_search.h) has changed.
   virtual void PortListChanged() = 0;
+
+  // Hooks into the main window's controls; a shell without a window ignores them.
+
+  // The status panel's "AGC on" and "Main channel AM" boxes show these states (0 or 1).
+  virtual void ShowSpecialFunctions(int /*agcOn*/, int /*mainChannelAm*/) {}
 };
 
 // The answer of a box whose user just confirms it: "Yes" where the box asks, else "OK".

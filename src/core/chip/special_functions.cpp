@@ -1,0 +1,64 @@
+#include "chip/special_functions.h"
+
+#include <string>
+
+#include "chip/chip_status.h"
+#include "link/link.h"
+#include "log/log.h"
+#include "shell/shell.h"
+
+namespace corvex {
+namespace {
+
+int tagSearchRunning = 0;
+
+// Sends one switch and reads its acknowledgement. A refused send is not followed by a read:
+// nothing can answer it, and the read would only wait out its time-out or report the missing
+// port a second time.
+int Exchange(std::string_view payload) {
+  if (SendCommand(payload, kFramedMode) != 0) return 1;
+  std::string reply;
+  ReadReply(reply, kReplyCapacity);
+  return 0;
+}
+
+}  // namespace
+
+int TagSearchRunningFlag() { return tagSearchRunning; }
+void SetTagSearchRunningFlag(int running) { tagSearchRunning = running; }
+
+int ResetSpecialFunctions() {
+  if (tagSearchRunning != 0) return 0;
+  if (Exchange(kAgcOffPayload) != 0) return 1;
+  return Exchange(kMainChannelAmPayload);
+}
+
+void ShowDefaultSpecialFunctions() { CurrentShell().ShowSpecialFunctions(0, 1); }
+
+void ShowSpecialFunctionsFromRegister(std::string_view valueText) {
+  const auto value = ParseHexNumber(valueText);
+  if (!value) return;
+  CurrentShell().ShowSpecialFunctions((*value & 0x04) != 0 ? 1 : 0, (*value & 0x08) == 0 ? 1 : 0);
+}
+
+void SwitchAgc(int on) { Exchange(on != 0 ? kAgcOnPayload : kAgcOffPayload); }
+
+void SwitchMainChannelAm(int am) {
+  Exchange(am != 0 ? kMainChannelAmPayload : kMainChannelPmPayload);
+}
+
+void ResetFifo() { Exchange(kResetFifoPayload); }
+
+void SwitchChip(int enabled) {
+  SetChipEnabledFlag(enabled != 0 ? 1 : 0);
+  if (SendCommand(enabled != 0 ? kChipEnablePayload : kChipDisablePayload, kFramedMode) != 0) {
+    return;
+  }
+  LogMessage("read");
+  std::string reply;
+  ReadReply(reply, kReplyCapacity);
+}
+
+void ResetSpecialFunctionsState() { tagSearchRunning = 0; }
+
+}  // namespace corvex

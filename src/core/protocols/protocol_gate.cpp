@@ -1,0 +1,30 @@
+#include "protocols/protocol_gate.h"
+
+namespace corvex {
+namespace {
+
+struct GateState {
+  int protocolChanged = 1;
+  int expertMode = 0;
+  int nfcProtocolActive = 0;
+};
+
+GateState& State() {
+  static GateState state;
+  return state;
+}
+
+}  // namespace
+
+int ProtocolChangedFlag() { return State().protocolChanged; }
+void SetProtocolChangedFlag(int changed) { State().protocolChanged = changed; }
+
+int ExpertModeFlag() { return State().expertMode; }
+void SetExpertModeFlag(int expert) { State().expertMode = expert; }
+
+int NfcProtocolActiveFlag() { return State().nfcProtocolActive; }
+void SetNfcProtocolActiveFlag(int active) { State().nfcProtocolActive = active; }
+
+void ResetProtocolGate() { State() = GateState{}; }
+
+}  // namespace corvex

@@ -1,0 +1,22 @@
+// Program-wide state that decides whether a protocol module may send: every tab switch raises
+// ProtocolChangedFlag, every Set Protocol lowers it, and expert mode lets commands through
+// regardless.
+#pragma once
+
+namespace corvex {
+
+int ProtocolChangedFlag();
+void SetProtocolChangedFlag(int changed);
+
+// A copy of the Test page's "Expert - keep settings when switching protocols" box.
+int ExpertModeFlag();
+void SetExpertModeFlag(int expert);
+
+// Set while the chip is set up for NFC peer-to-peer; entering an ISO page sets it up again.
+int NfcProtocolActiveFlag();
+void SetNfcProtocolActiveFlag(int active);
+
+// Back to the start state: protocol changed, expert mode off, NFC not active.
+void ResetProtocolGate();
+
+}  // namespace corvex
