@@ -1,0 +1,95 @@
+// The main window: the tab host, the log pane, the chip status panel and Exit.
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "dialog/dialog.h"
+
+namespace corvex::gui {
+
+class CMyTabCtrl;
+
+enum MainDialogId : int {
+  kTabHostId = 1000,
+  kSelectPortId = 1005,
+  kExitId = 1006,
+  kClearLogId = 1008,
+  kLogPaneId = 1012,
+  kAutoDetectId = 1015,
+  kUpdateId = 1077,
+  kIrqParityId = 1078,
+  kIrqFramingId = 1079,
+  kFifoHighId = 1080,
+  kFifoLowId = 1081,
+  kFifoCountId = 1083,
+  kIrqSofId = 1084,
+  kIrqCollisionId = 1085,
+  kIrqTxId = 1086,
+  kIrqRxId = 1087,
+  kIrqFifoId = 1088,
+  kIrqCrcId = 1089,
+  kResetFifoId = 1117,
+  kPortListId = 1120,
+  kMainChannelAmId = 1208,
+  kAgcOnId = 1209,
+  kEnableChipId = 1214,
+  kIrqGroupId = 1262,
+  kPortFieldId = 1295,
+  kPictureId = 150,
+};
+
+inline constexpr int kMainDialogResource = 102;
+inline constexpr const char* kMainCaption = "MXD5230 EVM Control";
+
+// The IRQ status boxes from bit 0x80 down to bit 0x01, and the FIFO boxes High, Low, # Full.
+inline constexpr std::array<int, 8> kIrqBoxIds = {kIrqTxId,  kIrqRxId,       kIrqFifoId,
+                                                  kIrqCrcId, kIrqParityId,   kIrqFramingId,
+                                                  kIrqSofId, kIrqCollisionId};
+inline constexpr std::array<int, 3> kFifoBoxIds = {kFifoHighId, kFifoLowId, kFifoCountId};
+
+class CCorvexDlg final : public Dialog {
+  Q_OBJECT
+
+ public:
+  explicit CCorvexDlg(QWidget* parent = nullptr);
+  ~CCorvexDlg() override;
+
+  [[nodiscard]] CMyTabCtrl& TabHost() const { return *tabHost_; }
+
+  // The shell's hooks.
+  void ShowLogText(const std::string& text);
+  void ShowPortList();
+  void ShowSpecialFunctions(int agcOn, int mainChannelAm);
+
+  void ShowAboutBox();
+
+ protected:
+  void OnInitDialog() override;
+  void DoDataExchange(DataExchange& exchange) override;
+
+ private:
+  void BuildLayout();
+  void WireControls();
+
+  void OnExit();
+  void OnClearLog();
+  void RefreshStatusPanel();
+  void OnResetFifo();
+  void OnAgcOn();
+  void OnMainChannelAm();
+  void OnEnableChip();
+
+  CMyTabCtrl* tabHost_ = nullptr;
+  std::string logText_;
+  std::array<std::string, 8> irqTexts_;
+  std::array<std::string, 3> fifoTexts_;
+  int agcState_ = 0;
+  int amState_ = 1;
+  int enableState_ = 1;
+};
+
+// The one main window, from its start-up until it is destroyed.
+extern CCorvexDlg* g_pMainDlg;
+
+}  // namespace corvex::gui

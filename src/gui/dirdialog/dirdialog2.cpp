@@ -1,0 +1,1 @@
+#include "dirdialog/dirdialog2.h"

@@ -1,0 +1,2 @@
+// The folder chooser.
+#pragma once

@@ -1,0 +1,23 @@
+// corvex: the main window on the board found by the port search.
+#include <QApplication>
+
+#include "app/corvex_app.h"
+#include "app/options.h"
+#include "link/port_names.h"
+#include "shell/gui_shell.h"
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  application.setApplicationName(corvex::gui::kApplicationName);
+  const auto options = corvex::gui::ParseGuiOptions(QApplication::arguments());
+  if (!options) return 2;
+  corvex::ConfigurePortDirectory(options->portDirectory);
+
+  corvex::gui::ModalBoxPresenter boxes;
+  corvex::gui::GuiShell shell(boxes);
+  corvex::InstallShell(&shell);
+  corvex::gui::CCorvexApp app(*options);
+  app.InitInstance();
+  corvex::InstallShell(nullptr);
+  return 0;
+}

@@ -1,0 +1,17 @@
+// Hooks of the pages that are still empty; each moves to its page's source with the page.
+#include "pages/page_hooks.h"
+
+namespace corvex::gui {
+
+void StopTagSearchPage() {}
+void Reset14443APage() {}
+void Reset14443BPage() {}
+void ResetFeliCaPage() {}
+void NfcLeaveToIsoPage() {}
+void NfcPrepareForFeliCa() {}
+void HideBrisaSearchGroup() {}
+void HideEpcSearchGroup() {}
+void NfcPageEntered() {}
+void RefreshRegistersPage() {}
+
+}  // namespace corvex::gui

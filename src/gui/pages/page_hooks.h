@@ -1,0 +1,18 @@
+// What the tab host tells pages as the user leaves and enters them. Each hook acts on its page's
+// one instance and does nothing while that page is not built.
+#pragma once
+
+namespace corvex::gui {
+
+void StopTagSearchPage();
+void Reset14443APage();
+void Reset14443BPage();
+void ResetFeliCaPage();
+void NfcLeaveToIsoPage();
+void NfcPrepareForFeliCa();
+void HideBrisaSearchGroup();
+void HideEpcSearchGroup();
+void NfcPageEntered();
+void RefreshRegistersPage();
+
+}  // namespace corvex::gui

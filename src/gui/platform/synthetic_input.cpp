@@ -1,0 +1,1 @@
+#include "platform/synthetic_input.h"

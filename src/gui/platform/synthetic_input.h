@@ -1,0 +1,2 @@
+// Synthetic mouse and keyboard input through the X server.
+#pragma once

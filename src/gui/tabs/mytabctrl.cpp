@@ -1,0 +1,125 @@
+#include "tabs/mytabctrl.h"
+
+#include <QMouseEvent>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "pages/empty_page.h"
+#include "pages/page_hooks.h"
+#include "pages/tabtest.h"
+#include "protocols/protocol_gate.h"
+#include "tabs/page_events.h"
+
+namespace corvex::gui {
+namespace {
+
+PageEvents& DefaultPageEvents() {
+  static PageEvents events;
+  return events;
+}
+
+}  // namespace
+
+// Tells the host after the bar has moved its selection to the tab under a left click.
+class CMyTabCtrl::ClickTabBar final : public QTabBar {
+ public:
+  ClickTabBar(CMyTabCtrl& host) : QTabBar(&host), host_(host) {}
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override {
+    QTabBar::mousePressEvent(event);
+    if (event->button() == Qt::LeftButton) host_.OnLButtonDown();
+  }
+
+ private:
+  CMyTabCtrl& host_;
+};
+
+void RefreshRegistersIfShown() {
+  if (IsPage(LastPageIndex(), PageKind::kRegisters)) RefreshRegistersPage();
+}
+
+CMyTabCtrl::CMyTabCtrl(QWidget* parent)
+    : QWidget(parent),
+      tabBar_(new ClickTabBar(*this)),
+      stack_(new QStackedLayout),
+      events_(&DefaultPageEvents()) {
+  tabBar_->setExpanding(false);
+  tabBar_->setUsesScrollButtons(false);
+  tabBar_->setDrawBase(false);
+
+  auto* pageFrame = new QWidget(this);
+  pageFrame->setObjectName("pageFrame");
+  pageFrame->setAttribute(Qt::WA_StyledBackground);
+  pageFrame->setLayout(stack_);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->addWidget(tabBar_);
+  layout->addWidget(pageFrame, 1);
+
+  pages_ = {new EmptyPage(129, pageFrame), new EmptyPage(138, pageFrame),
+            new EmptyPage(130, pageFrame), new EmptyPage(139, pageFrame),
+            new EmptyPage(135, pageFrame), new EmptyPage(136, pageFrame),
+            new EmptyPage(137, pageFrame), new CTabTest(pageFrame)};
+  detail::AssignPageIndexes();
+}
+
+CMyTabCtrl::~CMyTabCtrl() {
+  detail::ResetPageIndexes();
+  detail::SetLastPageIndex(-1);
+}
+
+void CMyTabCtrl::InsertItem(int index, const QString& text) { tabBar_->insertTab(index, text); }
+
+Dialog* CMyTabCtrl::Page(int index) const {
+  return index >= 0 && index < kPageCount ? pages_.at(static_cast<std::size_t>(index)) : nullptr;
+}
+
+void CMyTabCtrl::Init() {
+  currentIndex_ = 0;
+  for (Dialog* page : pages_) {
+    page->setWindowFlags(Qt::Widget);
+    page->Create();
+    stack_->addWidget(page);
+  }
+  stack_->setCurrentIndex(0);
+}
+
+void CMyTabCtrl::OnLButtonDown() {
+  const int focused = tabBar_->currentIndex();
+  if (focused == currentIndex_ || focused < 0) return;
+  if (IsPage(LastPageIndex(), PageKind::kFindTags)) events_->StopTagSearch();
+  currentIndex_ = focused;
+  stack_->setCurrentIndex(currentIndex_);
+  Page(currentIndex_)->setFocus();
+  SetProtocolChangedFlag(1);
+  NotifyPageEntered();
+  if (IsPage(currentIndex_, PageKind::kRegisters)) events_->RefreshRegisters();
+  detail::SetLastPageIndex(currentIndex_);
+}
+
+void CMyTabCtrl::NotifyPageEntered() {
+  const int page = currentIndex_;
+  if (IsPage(page, PageKind::k14443A)) events_->Reset14443A();
+  if (IsPage(page, PageKind::k14443B)) events_->Reset14443B();
+  if (IsPage(page, PageKind::kFeliCa)) events_->ResetFeliCa();
+  if (NfcProtocolActiveFlag() != 0 &&
+      (IsPage(page, PageKind::k15693) || IsPage(page, PageKind::k14443A) ||
+       IsPage(page, PageKind::k14443B))) {
+    events_->NfcLeaveToIso();
+    SetNfcProtocolActiveFlag(0);
+  }
+  if (IsPage(page, PageKind::kFeliCa)) {
+    events_->ResetFeliCa();
+    events_->NfcPrepareForFeliCa();
+  }
+  if (IsPage(page, PageKind::kFindTags)) {
+    events_->HideBrisaSearchGroup();
+    events_->HideEpcSearchGroup();
+  }
+  if (IsPage(page, PageKind::kTest)) events_->HideTestPageExtras();
+  if (IsPage(page, PageKind::kNfc)) events_->NfcPageEntered();
+}
+
+}  // namespace corvex::gui

@@ -1,0 +1,88 @@
+#include "main_window_fixture.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTest>
+
+#include "chip/special_functions.h"
+#include "link/link.h"
+#include "link/port_names.h"
+#include "link/port_search.h"
+#include "log/log.h"
+#include "log_lines.h"
+#include "protocols/protocol_gate.h"
+#include "tabs/mytabctrl.h"
+
+namespace corvex::testing {
+namespace {
+
+void ResetCore() {
+  ResetLink();
+  ResetLog();
+  ResetPortSearch();
+  ResetProtocolGate();
+  ResetSpecialFunctionsState();
+}
+
+}  // namespace
+
+MainWindowFixture::MainWindowFixture() : shell_(boxes) {
+  ResetCore();
+  SetPortDirectory(dir.Path().string());
+  InstallShell(&shell_);
+}
+
+MainWindowFixture::~MainWindowFixture() {
+  window_.reset();
+  board_.reset();
+  InstallShell(nullptr);
+  ResetCore();
+  SetPortDirectory("");
+}
+
+void MainWindowFixture::StartBoard(int com, std::vector<std::string> extraArgs) {
+  extraArgs.insert(extraArgs.end(), {"--trace", "board-trace.txt"});
+  board_ = std::make_unique<BoardProcess>(dir.Path(), com, std::move(extraArgs));
+}
+
+void MainWindowFixture::OpenMainWindow() {
+  window_ = std::make_unique<gui::CCorvexDlg>();
+  window_->Create();
+  window_->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
+}
+
+gui::Dialog& MainWindowFixture::PageAt(int index) const { return *Window().TabHost().Page(index); }
+
+void MainWindowFixture::Click(const gui::Dialog& dialog, int id) {
+  auto* button = dialog.ControlAs<QAbstractButton>(id);
+  ASSERT_NE(button, nullptr) << "control " << id;
+  ASSERT_TRUE(button->isVisible() && button->isEnabled()) << "control " << id;
+  QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void MainWindowFixture::ClickTab(int index) const {
+  QTabBar* bar = Window().TabHost().TabBar();
+  QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
+}
+
+std::vector<std::string> MainWindowFixture::FileLog() const {
+  return LogTexts(dir.ReadFile(std::string(kLogFileName)));
+}
+
+std::vector<std::string> MainWindowFixture::PaneLog() const {
+  const QString pane = Window().ControlAs<QPlainTextEdit>(gui::kLogPaneId)->toPlainText();
+  std::vector<std::string> texts;
+  for (QString line : pane.split('\n')) {
+    if (line.endsWith('\r')) line.chop(1);
+    const auto tab = line.indexOf('\t');
+    if (tab >= 0) texts.push_back(line.mid(tab + 1).toStdString());
+  }
+  return texts;
+}
+
+std::string MainWindowFixture::BoardTrace() const { return dir.ReadFile("board-trace.txt"); }
+
+}  // namespace corvex::testing

@@ -1,0 +1,55 @@
+// A fixture for GUI tests: a private directory (log file, ports), the core in its start state,
+// the GUI shell with scripted boxes, and the real main window, optionally on a virtual board.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/corvexdlg.h"
+#include "board_process.h"
+#include "scripted_boxes.h"
+#include "shell/gui_shell.h"
+#include "temp_dir.h"
+
+namespace corvex::testing {
+
+class MainWindowFixture : public ::testing::Test {
+ protected:
+  MainWindowFixture();
+  ~MainWindowFixture() override;
+
+  // Starts corvex-board on COM<com> of the test's port directory (before OpenMainWindow, so
+  // that the start-up search finds it).
+  void StartBoard(int com = 3, std::vector<std::string> extraArgs = {});
+  // Constructs the main window, runs its start-up and shows it.
+  void OpenMainWindow();
+
+  [[nodiscard]] gui::CCorvexDlg& Window() const { return *window_; }
+  // The page at `index` of the tab host.
+  [[nodiscard]] gui::Dialog& PageAt(int index) const;
+
+  // A left click on the control, as the user would make it.
+  static void Click(const gui::Dialog& dialog, int id);
+  void ClickMain(int id) const { Click(Window(), id); }
+  // A left click on tab `index` of the tab host.
+  void ClickTab(int index) const;
+
+  // The time-stamp-free texts of the log file and of the pane.
+  [[nodiscard]] std::vector<std::string> FileLog() const;
+  [[nodiscard]] std::vector<std::string> PaneLog() const;
+  // The board's trace file (every frame it received), when started with a trace.
+  [[nodiscard]] std::string BoardTrace() const;
+
+  TempDir dir;
+  ScriptedBoxes boxes;
+
+ private:
+  gui::GuiShell shell_;
+  std::unique_ptr<BoardProcess> board_;
+  std::unique_ptr<gui::CCorvexDlg> window_;
+};
+
+}  // namespace corvex::testing
