@@ -1,12 +1,22 @@
-// The main window: start-up, the log pane, the status panel and Exit, against corvex-board.
+// The main window: start-up, the log pane, the About box and the ways to end, against
+// corvex-board.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <QComboBox>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTimer>
+#include <algorithm>
 
+#include "app/about_dialog.h"
 #include "app/corvexdlg.h"
 #include "link/link.h"
+#include "log/log.h"
 #include "main_window_fixture.h"
 
 namespace corvex {
@@ -15,9 +25,21 @@ namespace {
 using gui::CCorvexDlg;
 using ::testing::Contains;
 using ::testing::ElementsAre;
-using ::testing::HasSubstr;
+using ::testing::Not;
 
-class MainWindowTest : public testing::MainWindowFixture {};
+class MainWindowTest : public testing::MainWindowFixture {
+ protected:
+  // The board's trace once it has recorded `count` lines (it traces on its own time).
+  [[nodiscard]] std::string TraceOfLines(std::size_t count) const {
+    std::string trace;
+    for (int attempt = 0; attempt < 200; ++attempt) {
+      trace = BoardTrace();
+      if (static_cast<std::size_t>(std::count(trace.begin(), trace.end(), '\n')) >= count) break;
+      QTest::qWait(10);
+    }
+    return trace;
+  }
+};
 
 TEST_F(MainWindowTest, StartsWithTheBoardFoundAndTheSwitchesInTheirStartState) {
   StartBoard(3);
@@ -33,15 +55,131 @@ TEST_F(MainWindowTest, StartsWithTheBoardFoundAndTheSwitchesInTheirStartState) {
   EXPECT_FALSE(window.IsControlEnabled(gui::kSelectPortId));
   EXPECT_FALSE(window.IsControlShown(gui::kAutoDetectId));
   EXPECT_FALSE(window.IsControlShown(gui::kPortListId));
+  EXPECT_FALSE(window.windowIcon().isNull());
   EXPECT_EQ(PortName(), "COM3");
   EXPECT_EQ(window.ComboItemText(gui::kPortListId, window.ComboSelection(gui::kPortListId)),
             "COM3");
   const auto pane = PaneLog();
   EXPECT_THAT(pane, Contains("COM12"));
-  EXPECT_THAT(pane, Contains("**** COM Port found! ****"));
   EXPECT_THAT(pane, Contains("--> 0108000304FF0000"));
   EXPECT_THAT(pane, Contains("<-- MXD5230 EVM V1.0"));
+  EXPECT_THAT(pane, Contains("**** COM Port found! ****"));
   EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(MainWindowTest, OpensWithoutABoardAndLaterCommandsAskForAPort) {
+  OpenMainWindow();
+  EXPECT_TRUE(Window().isVisible());
+  EXPECT_EQ(PortName(), "");
+  const auto pane = PaneLog();
+  EXPECT_EQ(pane.front(), "COM12");
+  EXPECT_EQ(pane.back(), "COM0");
+  EXPECT_TRUE(boxes.shown.empty());
+
+  ClickMain(gui::kUpdateId);
+  EXPECT_THAT(boxes.Texts(), ElementsAre("Select serial port"));
+  EXPECT_EQ(boxes.shown.front().caption, "corvex");
+}
+
+TEST_F(MainWindowTest, ExitSendsTheExitTextUnframedAndClosesTheLogFile) {
+  StartBoard(3);
+  OpenMainWindow();
+  ClickMain(gui::kExitId);
+  EXPECT_FALSE(Window().isVisible());
+  EXPECT_EQ(Window().result(), QDialog::Accepted);
+  EXPECT_THAT(TraceOfLines(2), ::testing::EndsWith("00F\n"));
+  // The port was closed after the search, so the exit text reopens it.
+  const auto fileLines = FileLog();
+  ASSERT_GE(fileLines.size(), 2U);
+  EXPECT_THAT(std::vector(fileLines.end() - 2, fileLines.end()), ElementsAre("--> 00F", "COM3"));
+  // The file is closed: the next message starts it afresh.
+  LogMessage("after exit");
+  EXPECT_THAT(FileLog(), ElementsAre("after exit"));
+}
+
+TEST_F(MainWindowTest, ExitWithTheChipDisabledReportsItAndStillCloses) {
+  StartBoard(3);
+  OpenMainWindow();
+  ClickMain(gui::kEnableChipId);
+  ClickMain(gui::kExitId);
+  EXPECT_THAT(boxes.Texts(), ElementsAre("Enable MXD5230"));
+  EXPECT_FALSE(Window().isVisible());
+  EXPECT_THAT(BoardTrace(), Not(::testing::HasSubstr("00F")));
+}
+
+TEST_F(MainWindowTest, ClosingTheWindowSkipsTheExitTextAndKeepsTheLogOpen) {
+  StartBoard(3);
+  OpenMainWindow();
+  Window().close();
+  EXPECT_FALSE(Window().isVisible());
+  EXPECT_EQ(Window().result(), QDialog::Rejected);
+  LogMessage("after close");
+  const auto fileLines = FileLog();
+  EXPECT_THAT(fileLines, Contains("**** COM Port found! ****"));
+  EXPECT_EQ(fileLines.back(), "after close");
+  EXPECT_THAT(BoardTrace(), Not(::testing::HasSubstr("00F")));
+}
+
+// A pane of 100 lines ending in CR LF counts 101 lines, the last one empty, as an edit does.
+TEST_F(MainWindowTest, PaneDropsItsThirteenOldestLinesOnceItHoldsMoreThanAHundred) {
+  OpenMainWindow();
+  ClickMain(gui::kClearLogId);
+  for (int line = 1; line <= 100; ++line) LogMessage("line " + std::to_string(line));
+  ASSERT_EQ(PaneLog().size(), 100U);
+  EXPECT_EQ(PaneLog().front(), "line 1");
+
+  LogMessage("line 101");
+  const auto pane = PaneLog();
+  ASSERT_EQ(pane.size(), 88U);
+  EXPECT_EQ(pane.front(), "line 14");
+  EXPECT_EQ(pane.back(), "line 101");
+  // The newest line is in view.
+  auto* paneWidget = Window().ControlAs<QPlainTextEdit>(gui::kLogPaneId);
+  EXPECT_EQ(paneWidget->verticalScrollBar()->value(), paneWidget->verticalScrollBar()->maximum());
+}
+
+TEST_F(MainWindowTest, ClearLogLeavesOneBlankAndTheFileUntouched) {
+  OpenMainWindow();
+  LogMessage("before");
+  ClickMain(gui::kClearLogId);
+  EXPECT_EQ(Window().ItemText(gui::kLogPaneId), " ");
+  LogMessage("after");
+  EXPECT_THAT(PaneLog(), ElementsAre("after"));
+  EXPECT_THAT(FileLog(), Contains("before"));
+}
+
+TEST_F(MainWindowTest, TextTypedIntoThePaneGivesWayToTheNextMessage) {
+  OpenMainWindow();
+  auto* pane = Window().ControlAs<QPlainTextEdit>(gui::kLogPaneId);
+  pane->setFocus();
+  QTest::keyClicks(pane, "typed by hand");
+  LogMessage("next");
+  EXPECT_FALSE(pane->toPlainText().contains("typed by hand"));
+  EXPECT_EQ(PaneLog().back(), "next");
+}
+
+TEST_F(MainWindowTest, WindowMenuEndsWithTheAboutEntryWhichOpensTheAboutBox) {
+  OpenMainWindow();
+  const auto actions = Window().actions();
+  ASSERT_GE(actions.size(), 2);
+  EXPECT_TRUE(actions.at(actions.size() - 2)->isSeparator());
+  QAction* about = actions.back();
+  EXPECT_EQ(about->text(), "&About Corvex...");
+
+  std::vector<QString> seen;
+  QTimer::singleShot(0, [&seen] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    seen.push_back(box->windowTitle());
+    for (auto* label : box->findChildren<QLabel*>()) seen.push_back(label->text());
+    auto* ok = qobject_cast<gui::Dialog*>(box)->ControlAs<QPushButton>(1);
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+  });
+  about->trigger();
+  EXPECT_THAT(seen, Contains("About Corvex"));
+  EXPECT_THAT(seen, Contains("Corvex Version 1.4"));
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 }  // namespace

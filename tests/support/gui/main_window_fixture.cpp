@@ -1,7 +1,11 @@
 #include "main_window_fixture.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTest>
@@ -60,7 +64,13 @@ void MainWindowFixture::Click(const gui::Dialog& dialog, int id) {
   auto* button = dialog.ControlAs<QAbstractButton>(id);
   ASSERT_NE(button, nullptr) << "control " << id;
   ASSERT_TRUE(button->isVisible() && button->isEnabled()) << "control " << id;
-  QTest::mouseClick(button, Qt::LeftButton);
+  // A check box or radio button takes clicks on its indicator and text only, which need not
+  // reach the middle of a widget that its layout has stretched.
+  const bool indicatorFirst = qobject_cast<QCheckBox*>(button) != nullptr ||
+                              qobject_cast<QRadioButton*>(button) != nullptr;
+  const QPoint at = indicatorFirst ? QPoint(std::min(8, button->width() / 2), button->height() / 2)
+                                   : button->rect().center();
+  QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 void MainWindowFixture::ClickTab(int index) const {
