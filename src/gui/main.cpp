@@ -3,6 +3,7 @@
 
 #include "app/corvex_app.h"
 #include "app/options.h"
+#include "app/screenshot_tour.h"
 #include "link/port_names.h"
 #include "shell/gui_shell.h"
 
@@ -19,5 +20,5 @@ int main(int argc, char** argv) {
   corvex::gui::CCorvexApp app(*options);
   app.InitInstance();
   corvex::InstallShell(nullptr);
-  return 0;
+  return corvex::gui::ScreenshotTourStatus();
 }
