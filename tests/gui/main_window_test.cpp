@@ -57,6 +57,7 @@ TEST_F(MainWindowTest, StartsWithTheBoardFoundAndTheSwitchesInTheirStartState) {
   EXPECT_FALSE(window.IsControlShown(gui::kPortListId));
   EXPECT_FALSE(window.windowIcon().isNull());
   EXPECT_EQ(PortName(), "COM3");
+  EXPECT_EQ(window.ItemText(gui::kPortFieldId), "COM3");
   EXPECT_EQ(window.ComboItemText(gui::kPortListId, window.ComboSelection(gui::kPortListId)),
             "COM3");
   const auto pane = PaneLog();

@@ -63,14 +63,11 @@ void CCorvexDlg::BuildLayout() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
-  setSizeGripEnabled(true);
 
   tabHost_ = Register(kTabHostId, new CMyTabCtrl(this));
 
   auto* logPane = Register(kLogPaneId, new QPlainTextEdit(this));
   logPane->setLineWrapMode(QPlainTextEdit::NoWrap);
-  logPane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  logPane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   logPane->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
   logPane->setTabStopDistance(logPane->fontMetrics().horizontalAdvance("00:00:00.000  "));
 
@@ -207,6 +204,8 @@ void CCorvexDlg::ShowPortList() {
   ClearCombo(kPortListId);
   for (const auto& name : ports.items) AddComboItem(kPortListId, name);
   SetComboSelection(kPortListId, ports.selected);
+  // The port field cannot be edited, but it tells the user which port is in use.
+  SetItemText(kPortFieldId, PortName());
 }
 
 void CCorvexDlg::ShowSpecialFunctions(int agcOn, int mainChannelAm) {

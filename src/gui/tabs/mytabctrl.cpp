@@ -1,5 +1,6 @@
 #include "tabs/mytabctrl.h"
 
+#include <QFrame>
 #include <QMouseEvent>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -46,11 +47,9 @@ CMyTabCtrl::CMyTabCtrl(QWidget* parent)
       events_(&DefaultPageEvents()) {
   tabBar_->setExpanding(false);
   tabBar_->setUsesScrollButtons(false);
-  tabBar_->setDrawBase(false);
 
-  auto* pageFrame = new QWidget(this);
-  pageFrame->setObjectName("pageFrame");
-  pageFrame->setAttribute(Qt::WA_StyledBackground);
+  auto* pageFrame = new QFrame(this);
+  pageFrame->setFrameShape(QFrame::StyledPanel);
   pageFrame->setLayout(stack_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
