@@ -92,7 +92,7 @@ TEST_F(StatusPanelTest, DisabledChipRefusesEveryCommandOfEveryPageUntilEnabledAg
   ClickMain(gui::kAgcOnId);
   gui::Dialog& testPage = PageAt(7);
   ClickTab(7);
-  Click(testPage, 1011);  // Get Firmware Version
+  Click(testPage, gui::kGetFirmwareVersionId);
   EXPECT_THAT(boxes.Texts(), ElementsAre("Enable MXD5230", "Enable MXD5230", "Enable MXD5230"));
 
   ClickMain(gui::kEnableChipId);

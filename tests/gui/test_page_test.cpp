@@ -1,1 +1,282 @@
-// Filled in with its tests.
+// The Test page: its controls as the user first sees them, the command typed by the user (framed
+// and raw), the board's echo and firmware version, and expert mode, against corvex-board.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QTest>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "link/link.h"
+#include "main_window_fixture.h"
+#include "pages/tabtest.h"
+#include "protocols/protocol_gate.h"
+#include "tabs/mytabctrl.h"
+#include "tabs/page_kind.h"
+
+namespace corvex {
+namespace {
+
+using gui::CTabTest;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+int TestTab() { return gui::PageIndex(gui::PageKind::kTest); }
+
+class TestPageTest : public testing::MainWindowFixture {
+ protected:
+  void SetUp() override {
+    StartBoard(3);
+    OpenMainWindow();
+    ClickTab(TestTab());
+    logMark_ = FileLog().size();
+  }
+
+  [[nodiscard]] CTabTest& Page() const { return static_cast<CTabTest&>(PageAt(TestTab())); }
+
+  // Types the text into "String to send:" as the user would, then clicks the button.
+  void TypeAndClick(int buttonId, const std::string& text) {
+    auto* edit = Page().ControlAs<QLineEdit>(gui::kStringToSendId);
+    edit->clear();
+    if (!text.empty()) QTest::keyClicks(edit, QString::fromStdString(text));
+    Click(Page(), buttonId);
+  }
+
+  // The log lines written since the last call (or since SetUp), but for the port's name that the
+  // first exchange logs as it opens the port and the blank lines that end the board's replies.
+  std::vector<std::string> NewLogLines() {
+    const auto log = FileLog();
+    std::vector<std::string> lines;
+    for (std::size_t i = logMark_; i < log.size(); ++i) {
+      if (!log[i].empty() && log[i] != PortName()) lines.push_back(log[i]);
+    }
+    logMark_ = log.size();
+    return lines;
+  }
+
+  // Whether the board received this text (its trace is written as texts arrive).
+  [[nodiscard]] bool BoardReceives(const std::string& text) const {
+    return QTest::qWaitFor([&] { return BoardTrace().find(text + "\n") != std::string::npos; });
+  }
+
+ private:
+  std::size_t logMark_ = 0;
+};
+
+struct Caption {
+  int id;
+  const char* text;
+};
+
+// Every control with a caption, as the user reads it.
+constexpr Caption kCaptions[] = {
+    {gui::kNewTestProgramId, "New Test Program"},
+    {gui::kRunTestProgramId, "Run TP"},
+    {gui::kSampleNumberLabelId, "Sample Number"},
+    {gui::kSelfPaceDemoId, "Self Pace Demo"},
+    {gui::kSendId, "Send"},
+    {gui::kSendRawId, "Send Raw"},
+    {gui::kExpertId, "Expert - keep settings when switching protocols"},
+    {gui::kDigitestGroupId, "Digitest"},
+    {gui::kSelectPatternId, "Select pattern"},
+    {gui::kErrorCountLabelId, "Error count"},
+    {gui::kTimeoutLabelId, "Timeout"},
+    {gui::kLinesPerSendLabelId, "Send lines"},
+    {gui::kEchoId, "Echo"},
+    {gui::kDigitestCancelId, "Cancel"},
+    {gui::kGetFirmwareVersionId, "Get Firmware Version"},
+};
+
+constexpr int kShownIds[] = {gui::kProgramPathId,    gui::kNewTestProgramId,
+                             gui::kRunTestProgramId, gui::kStringToSendId,
+                             gui::kSendId,           gui::kSendRawId,
+                             gui::kExpertId,         gui::kGetFirmwareVersionId};
+
+constexpr int kHiddenIds[] = {gui::kSampleNumberLabelId,
+                              gui::kSampleNumberId,
+                              gui::kSelfPaceDemoId,
+                              gui::kDigitestGroupId,
+                              gui::kSelectPatternId,
+                              gui::kDigitestCancelId,
+                              gui::kErrorCountId,
+                              gui::kErrorCountLabelId,
+                              gui::kLinesPerSendId,
+                              gui::kLinesPerSendLabelId,
+                              gui::kTimeoutId,
+                              gui::kTimeoutLabelId,
+                              gui::kEchoId};
+
+TEST_F(TestPageTest, EnteredByAClickItShowsItsStartState) {
+  ASSERT_EQ(Window().TabHost().CurrentIndex(), TestTab());
+  const CTabTest& page = Page();
+  EXPECT_EQ(gui::g_pTestPage, &page);
+  EXPECT_EQ(page.ResourceId(), gui::kTestPageResource);
+  EXPECT_TRUE(page.isVisible());
+  for (const Caption& caption : kCaptions) {
+    EXPECT_EQ(page.ItemText(caption.id), caption.text) << "control " << caption.id;
+  }
+  for (const int id : kShownIds) EXPECT_TRUE(page.IsControlShown(id)) << "control " << id;
+  for (const int id : kHiddenIds) EXPECT_FALSE(page.IsControlShown(id)) << "control " << id;
+  EXPECT_TRUE(page.ControlAs<QLineEdit>(gui::kProgramPathId)->isReadOnly());
+  for (const int id :
+       {gui::kProgramPathId, gui::kStringToSendId, gui::kSampleNumberId, gui::kErrorCountId}) {
+    EXPECT_EQ(page.ItemText(id), "") << "control " << id;
+  }
+  EXPECT_EQ(page.ItemText(gui::kTimeoutId), "1");
+  EXPECT_EQ(page.ItemText(gui::kLinesPerSendId), "4");
+  for (const int id : {gui::kSelfPaceDemoId, gui::kExpertId, gui::kEchoId}) {
+    EXPECT_EQ(page.IsChecked(id), 0) << "control " << id;
+  }
+  EXPECT_EQ(ExpertModeFlag(), 0);
+}
+
+TEST_F(TestPageTest, EnteringTheTabAgainHidesTheExtrasAndKeepsWhatTheyHold) {
+  CTabTest& page = Page();
+  for (const int id : kHiddenIds) page.ShowControl(id);
+  page.SetItemText(gui::kTimeoutId, "7");
+  page.SetItemText(gui::kSampleNumberId, "12");
+  page.SetChecked(gui::kEchoId, 1);
+  QTest::keyClicks(page.ControlAs<QLineEdit>(gui::kStringToSendId), "FE");
+
+  ClickTab(0);
+  ClickTab(TestTab());
+
+  for (const int id : kHiddenIds) {
+    // "Self Pace Demo" belongs to the loaded program, not to the page's extras.
+    if (id == gui::kSelfPaceDemoId) continue;
+    EXPECT_FALSE(page.IsControlShown(id)) << "control " << id;
+  }
+  EXPECT_TRUE(page.IsControlShown(gui::kSelfPaceDemoId));
+  EXPECT_EQ(page.ItemText(gui::kTimeoutId), "7");
+  EXPECT_EQ(page.ItemText(gui::kSampleNumberId), "12");
+  EXPECT_EQ(page.IsChecked(gui::kEchoId), 1);
+  EXPECT_EQ(page.ItemText(gui::kStringToSendId), "FE");
+}
+
+TEST(TestPageInstanceTest, HidingTheExtrasWithoutAPageDoesNothing) {
+  {
+    CTabTest page(nullptr);
+    EXPECT_EQ(gui::g_pTestPage, &page);
+  }
+  EXPECT_EQ(gui::g_pTestPage, nullptr);
+  gui::HideTestPageExtras();
+}
+
+struct TypedCommandCase {
+  const char* name;
+  int button;
+  std::string text;
+  std::vector<std::string> boxes;
+  std::string received;  // by the board; empty when nothing goes out
+  std::vector<std::string> log;
+};
+
+void PrintTo(const TypedCommandCase& test, std::ostream* out) { *out << test.name; }
+
+// One character more than a payload may hold.
+const std::string kOverflowingText(kMaxPayloadLength + 1, '1');
+
+const std::string kOddCount = "Enter even number of characters in String";
+const std::string kNotHex = "Invalid characters in String";
+const std::string kEnterString = "Please, enter String";
+const std::string kOverflow = "Output buffer overflow at " + kOverflowingText;
+
+const TypedCommandCase kTypedCommandCases[] = {
+    // The board answers nothing to 0A to 0C: a read would end in a time-out line.
+    {"NoReplyCommand", gui::kSendId, "0B", {}, "01080003040B0000", {"--> 01080003040B0000"}},
+    {"NoReplyCommandInLowerCase",
+     gui::kSendId,
+     "0c",
+     {},
+     "01080003040c0000",
+     {"--> 01080003040c0000"}},
+    {"CommandNextToTheNoReplyOnes",
+     gui::kSendId,
+     "0D",
+     {},
+     "01080003040D0000",
+     {"--> 01080003040D0000", "<-- [x01]"}},
+    {"OddCount", gui::kSendId, "123", {kOddCount}, "", {kOddCount}},
+    {"Empty", gui::kSendId, "", {kEnterString}, "", {kEnterString}},
+    {"NotHex", gui::kSendId, "12G4", {kNotHex}, "", {kNotHex}},
+    {"NotHexAndOdd", gui::kSendId, "0G", {kNotHex, kOddCount}, "", {kNotHex, kOddCount}},
+    {"RawFrame",
+     gui::kSendRawId,
+     "0108000304FE0000",
+     {},
+     "0108000304FE0000",
+     {"--> 0108000304FE0000", "<-- V1.0"}},
+    // Raw text goes out as typed, unchecked; the board reports it as malformed.
+    {"RawNotHex", gui::kSendRawId, "hello", {}, "hello", {"--> hello", "<-- [x02]"}},
+    {"RawNoReplyCode", gui::kSendRawId, "0B", {}, "0B", {"--> 0B", "<-- [x02]"}},
+    {"RawEmpty", gui::kSendRawId, "", {kEnterString}, "", {kEnterString}},
+    {"RawTooLong", gui::kSendRawId, kOverflowingText, {kOverflow}, "", {kOverflow}},
+};
+
+class TypedCommandTest : public TestPageTest,
+                         public ::testing::WithParamInterface<TypedCommandCase> {};
+
+TEST_P(TypedCommandTest, SendsWhatTheChecksLetThrough) {
+  const TypedCommandCase& test = GetParam();
+  TypeAndClick(test.button, test.text);
+  EXPECT_THAT(boxes.Texts(), ElementsAreArray(test.boxes));
+  EXPECT_THAT(NewLogLines(), ElementsAreArray(test.log));
+  if (!test.received.empty()) {
+    EXPECT_TRUE(BoardReceives(test.received));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(TestPage, TypedCommandTest, ::testing::ValuesIn(kTypedCommandCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TestPageTest, GetFirmwareVersionLogsTheVersion) {
+  Click(Page(), gui::kGetFirmwareVersionId);
+  EXPECT_THAT(NewLogLines(), ElementsAre("--> 0108000304FE0000", "<-- V1.0"));
+  EXPECT_THAT(PaneLog(), ::testing::Contains("<-- V1.0"));
+  EXPECT_THAT(boxes.shown, IsEmpty());
+}
+
+TEST_F(TestPageTest, EchoSwitchesTheBoardsEchoOnAndOff) {
+  // The box is hidden in use; a developer build shows it.
+  Page().ShowControl(gui::kEchoId);
+
+  Click(Page(), gui::kEchoId);
+  EXPECT_THAT(NewLogLines(), ElementsAre("--> 0108000304F10000", "<-- [00]"));
+  Click(Page(), gui::kGetFirmwareVersionId);
+  EXPECT_THAT(NewLogLines(), ElementsAre("--> 0108000304FE0000", "<-- 0108000304FE0000", "V1.0"));
+
+  Click(Page(), gui::kEchoId);
+  EXPECT_THAT(NewLogLines(), ElementsAre("--> 0108000304F00000", "<-- 0108000304F00000", "[00]"));
+  Click(Page(), gui::kGetFirmwareVersionId);
+  EXPECT_THAT(NewLogLines(), ElementsAre("--> 0108000304FE0000", "<-- V1.0"));
+  EXPECT_THAT(boxes.shown, IsEmpty());
+}
+
+TEST_F(TestPageTest, ExpertBoxIsCopiedIntoExpertMode) {
+  Click(Page(), gui::kExpertId);
+  EXPECT_EQ(Page().IsChecked(gui::kExpertId), 1);
+  EXPECT_EQ(ExpertModeFlag(), 1);
+  // A tab switch leaves expert mode alone.
+  ClickTab(0);
+  ClickTab(TestTab());
+  EXPECT_EQ(ExpertModeFlag(), 1);
+  Click(Page(), gui::kExpertId);
+  EXPECT_EQ(ExpertModeFlag(), 0);
+  EXPECT_THAT(NewLogLines(), IsEmpty());
+}
+
+TEST_F(TestPageTest, EscapeLeavesThePageAndTheWindowOpen) {
+  auto* edit = Page().ControlAs<QLineEdit>(gui::kStringToSendId);
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_Escape);
+  QTest::keyClick(&Page(), Qt::Key_Escape);
+  EXPECT_TRUE(Page().isVisible());
+  EXPECT_TRUE(Window().isVisible());
+  EXPECT_EQ(Window().TabHost().CurrentIndex(), TestTab());
+}
+
+}  // namespace
+}  // namespace corvex

@@ -52,4 +52,12 @@ TypedCommandResult SendTypedRawCommand(std::string_view text) {
   return SendAndRead(text, kUnframedMode, true);
 }
 
+TypedCommandResult SwitchBoardEcho(int on) {
+  return SendAndRead(on != 0 ? kEchoOnPayload : kEchoOffPayload, kFramedMode, true);
+}
+
+TypedCommandResult RequestFirmwareVersion() {
+  return SendAndRead(kFirmwareVersionPayload, kFramedMode, true);
+}
+
 }  // namespace corvex

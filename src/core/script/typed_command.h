@@ -22,4 +22,17 @@ TypedCommandResult SendTypedCommand(std::string_view text);
 // Sends the text unframed, as typed, and reads the reply.
 TypedCommandResult SendTypedRawCommand(std::string_view text);
 
+// The board commands behind the Test page's "Echo" box and "Get Firmware Version" button.
+inline constexpr std::string_view kEchoOnPayload = "F1";
+inline constexpr std::string_view kEchoOffPayload = "F0";
+inline constexpr std::string_view kFirmwareVersionPayload = "FE";
+
+// Switches the board's echo of every text it receives on (non-zero) or off and reads the reply.
+// As with every switch, a refused command is not followed by a read that could only time out.
+TypedCommandResult SwitchBoardEcho(int on);
+
+// Asks the board for its firmware version; the reply (the version) is read when the command went
+// out.
+TypedCommandResult RequestFirmwareVersion();
+
 }  // namespace corvex
