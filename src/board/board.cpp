@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "air_requests.h"
 #include "board_commands.h"
 #include "board_error.h"
 #include "chip_commands.h"
 #include "hex_text.h"
 #include "host_exit_text.h"
+#include "iso15693_responder.h"
 
 namespace corvex::board {
 namespace {
@@ -46,10 +48,13 @@ Board::Board(BoardSetup setup) : setup_(std::move(setup)), output_(setup_.faults
   registry_.Add(std::make_unique<BoardCommands>());
   registry_.Add(std::make_unique<ChipCommands>());
   registry_.Add(std::make_unique<HostExitText>());
+  registry_.Add(std::make_unique<AirRequests>(registry_));
+  registry_.AddResponder(std::make_unique<Iso15693Responder>());
   for (const auto& [address, value] : setup_.scenario.RegisterPresets()) {
     state_.registers.Preset(address, value);
   }
   state_.firmwareVersion = setup_.scenario.FirmwareVersion();
+  state_.field = setup_.scenario.Field();
 }
 
 void Board::Receive(std::string_view chars, TimePoint now) {

@@ -20,8 +20,8 @@
 namespace corvex::board {
 
 struct BoardSetup {
-  std::string name;  // the port, such as "COM3"; starts the board's log lines
-  Scenario scenario;
+  std::string name;   // the port, such as "COM3"; starts the board's log lines
+  Scenario scenario;  // an empty field unless given
   FaultOptions faults;
   int exitAfter = 0;              // stop after this many received texts (0: never)
   std::ostream* log = nullptr;    // the board's own notes: errors answered, faults applied

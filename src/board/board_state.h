@@ -1,9 +1,11 @@
-// What the firmware remembers between commands; every handler works on it.
+// What the firmware remembers between commands and the tags in the field; every handler works
+// on it.
 #pragma once
 
 #include <string>
 
 #include "chip_registers.h"
+#include "tag_field.h"
 
 namespace corvex::board {
 
@@ -12,6 +14,7 @@ struct BoardState {
   std::string firmwareVersion;
   bool echo = false;
   bool chipEnabled = true;
+  TagField field;
 };
 
 }  // namespace corvex::board

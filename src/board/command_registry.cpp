@@ -16,11 +16,24 @@ void CommandRegistry::Add(std::unique_ptr<TextHandler> handler) {
   textHandlers_.push_back(std::move(handler));
 }
 
+void CommandRegistry::AddResponder(std::unique_ptr<AirResponder> responder) {
+  AirResponder* registered = responder.get();
+  Add(std::unique_ptr<CommandHandler>(std::move(responder)));
+  responders_.push_back(registered);
+}
+
 CommandHandler* CommandRegistry::FindCommand(std::uint8_t code) const { return byCode_[code]; }
 
 TextHandler* CommandRegistry::FindText(std::string_view text) const {
   for (const auto& handler : textHandlers_) {
     if (handler->Accepts(text)) return handler.get();
+  }
+  return nullptr;
+}
+
+AirResponder* CommandRegistry::FindResponder(const ChipRegisters& registers) const {
+  for (AirResponder* responder : responders_) {
+    if (responder->Hears(registers)) return responder;
   }
   return nullptr;
 }

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "air_responder.h"
 #include "command_handler.h"
 #include "text_handler.h"
 
@@ -19,15 +20,21 @@ class CommandRegistry {
   // Registers the handler for each of its codes; a code taken twice is a programming error.
   void Add(std::unique_ptr<CommandHandler> handler);
   void Add(std::unique_ptr<TextHandler> handler);
+  // Registers a protocol's tags: their own codes as with Add, and a turn at the air requests
+  // while the chip is set for their protocol.
+  void AddResponder(std::unique_ptr<AirResponder> responder);
 
   [[nodiscard]] CommandHandler* FindCommand(std::uint8_t code) const;
   // The first registered handler that accepts the text.
   [[nodiscard]] TextHandler* FindText(std::string_view text) const;
+  // The first registered responder that hears with the chip set up as it is; nullptr if none.
+  [[nodiscard]] AirResponder* FindResponder(const ChipRegisters& registers) const;
 
  private:
   std::vector<std::unique_ptr<CommandHandler>> commandHandlers_;
   std::array<CommandHandler*, 256> byCode_{};
   std::vector<std::unique_ptr<TextHandler>> textHandlers_;
+  std::vector<AirResponder*> responders_;
 };
 
 }  // namespace corvex::board

@@ -1,7 +1,5 @@
 #include "hex_text.h"
 
-#include <cstdio>
-
 namespace corvex::board {
 namespace {
 
@@ -38,10 +36,17 @@ std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view text) {
   return bytes;
 }
 
-std::string BracketedByte(std::uint8_t value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "[%02X]", value);
+std::string HexText(std::span<const std::uint8_t> bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  text.reserve(bytes.size() * 2);
+  for (std::uint8_t byte : bytes) {
+    text += kDigits[byte >> 4];
+    text += kDigits[byte & 0x0F];
+  }
   return text;
 }
+
+std::string BracketedByte(std::uint8_t value) { return "[" + HexText({&value, 1}) + "]"; }
 
 }  // namespace corvex::board

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,9 @@ namespace corvex::board {
 
 // The value of a text of hex digits (at most 4); nullopt when it is empty or not all hex.
 [[nodiscard]] std::optional<unsigned> ParseHexNumber(std::string_view text);
+
+// Two upper-case digits per byte, in the order given.
+[[nodiscard]] std::string HexText(std::span<const std::uint8_t> bytes);
 
 // "[XX]": one register value the way the firmware reports values.
 [[nodiscard]] std::string BracketedByte(std::uint8_t value);

@@ -47,7 +47,9 @@ int main(int argc, char** argv) {
   setup.faults = options.faults;
   setup.exitAfter = options.exitAfter;
   setup.log = &std::cerr;
-  if (!options.scenarioFile.empty() && setup.scenario.Load(options.scenarioFile, error) != 0) {
+  if (options.scenarioFile.empty()) {
+    setup.scenario = Scenario::Default();
+  } else if (setup.scenario.Load(options.scenarioFile, error) != 0) {
     return Fail(error, kBadOptions);
   }
   std::ofstream trace;

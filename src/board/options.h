@@ -14,7 +14,7 @@ struct BoardOptions {
   std::filesystem::path portDir;
   int com = -1;
   std::filesystem::path traceFile;     // empty: no trace
-  std::filesystem::path scenarioFile;  // empty: power-on settings
+  std::filesystem::path scenarioFile;  // empty: power-on settings and the default field
   FaultOptions faults;
   int exitAfter = 0;
 };

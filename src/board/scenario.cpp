@@ -1,36 +1,231 @@
 #include "scenario.h"
 
 #include <fstream>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <sstream>
 
 #include "chip_registers.h"
+#include "default_scenario.h"
 #include "hex_text.h"
 
 namespace corvex::board {
 namespace {
 
-constexpr std::string_view kBlanks = " \t\r";
+using Json = nlohmann::json;
+using Bytes = std::vector<std::uint8_t>;
 
-std::string_view Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(kBlanks);
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+constexpr int kMaxBlockSize = 32;
+constexpr std::size_t kMaxBlocks = 256;
+constexpr std::size_t kUidBytes = 8;
+
+// Every check below reports its fault this way and returns false (or nullopt): `where` is the
+// place in the file, such as "tags[2].uid", empty for the whole file.
+bool Fail(std::string& error, std::string_view where, std::string_view what) {
+  error = where.empty() ? std::string(what) : std::string(where) + ": " + std::string(what);
+  return false;
 }
 
-// Splits off the first word; the rest comes back trimmed.
-std::pair<std::string_view, std::string_view> SplitWord(std::string_view text) {
-  const auto end = text.find_first_of(kBlanks);
-  if (end == std::string_view::npos) return {text, {}};
-  return {text.substr(0, end), Trim(text.substr(end))};
+std::string Member(std::string_view where, std::string_view key) {
+  return where.empty() ? std::string(key) : std::string(where) + "." + std::string(key);
 }
 
-std::optional<std::uint8_t> ParseByte(std::string_view word) {
-  if (word.size() > 2) return std::nullopt;
-  const auto value = ParseHexNumber(word);
-  if (!value) return std::nullopt;
-  return static_cast<std::uint8_t>(*value);
+std::string Element(std::string_view where, std::size_t index) {
+  return std::string(where) + "[" + std::to_string(index) + "]";
+}
+
+std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+
+struct Key {
+  std::string_view name;
+  bool required;
+};
+
+bool CheckKeys(const Json& object, std::string_view where, std::initializer_list<Key> keys,
+               std::string& error) {
+  if (!object.is_object()) return Fail(error, where, "expected an object");
+  for (const auto& item : object.items()) {
+    const auto known = [&](const Key& key) { return key.name == item.key(); };
+    if (std::ranges::none_of(keys, known)) {
+      return Fail(error, where, "unknown key " + Quoted(item.key()));
+    }
+  }
+  for (const Key& key : keys) {
+    if (key.required && !object.contains(key.name)) {
+      return Fail(error, where, "missing " + Quoted(key.name));
+    }
+  }
+  return true;
+}
+
+// A text of exactly two hex digits per byte.
+std::optional<Bytes> HexValue(const Json& value, std::string_view where, std::size_t bytes,
+                              std::string& error) {
+  const auto* text = value.get_ptr<const std::string*>();
+  std::optional<Bytes> parsed;
+  if (text != nullptr && text->size() == 2 * bytes) parsed = ParseHexBytes(*text);
+  if (!parsed)
+    Fail(error, where, "expected a text of " + std::to_string(2 * bytes) + " hex digits");
+  return parsed;
+}
+
+std::optional<std::uint8_t> HexByte(const Json& value, std::string_view where, std::string& error) {
+  const auto bytes = HexValue(value, where, 1, error);
+  if (!bytes) return std::nullopt;
+  return bytes->front();
+}
+
+std::optional<int> WholeNumber(const Json& value, std::string_view where, int min, int max,
+                               std::string& error) {
+  if (value.is_number_integer() && value.get<std::int64_t>() >= min &&
+      value.get<std::int64_t>() <= max) {
+    return value.get<int>();
+  }
+  Fail(error, where,
+       "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max));
+  return std::nullopt;
+}
+
+bool ParseVersion(const Json& value, std::string& version, std::string& error) {
+  const auto* text = value.get_ptr<const std::string*>();
+  if (text == nullptr || text->empty()) return Fail(error, "version", "expected a non-empty text");
+  version = *text;
+  return true;
+}
+
+bool ParseRegisters(const Json& value, std::vector<std::pair<std::uint8_t, std::uint8_t>>& presets,
+                    std::string& error) {
+  constexpr std::string_view kWhere = "registers";
+  if (!value.is_object()) return Fail(error, kWhere, "expected an object");
+  for (const auto& item : value.items()) {
+    const auto address = ParseHexBytes(item.key());
+    if (!address || address->size() != 1 || address->front() >= ChipRegisters::kCount) {
+      return Fail(error, kWhere,
+                  Quoted(item.key()) + " is not a register address (two hex digits, 00 to 1F)");
+    }
+    const auto preset = HexByte(item.value(), Member(kWhere, item.key()), error);
+    if (!preset) return false;
+    presets.emplace_back(address->front(), *preset);
+  }
+  return true;
+}
+
+// --- Tag types -----------------------------------------------------------------------------
+
+bool ParseBlocks(const Json& object, std::string_view where, Iso15693Tag& tag, std::string& error) {
+  const std::string blocksWhere = Member(where, "blocks");
+  const Json& blocks = object["blocks"];
+  if (!blocks.is_array() || blocks.empty() || blocks.size() > kMaxBlocks) {
+    return Fail(error, blocksWhere,
+                "expected a list of 1 to " + std::to_string(kMaxBlocks) + " blocks");
+  }
+  for (std::size_t i = 0; i < blocks.size(); ++i) {
+    auto block = HexValue(blocks[i], Element(blocksWhere, i), tag.blockSize, error);
+    if (!block) return false;
+    // Written as shown, most significant byte first; kept in memory order.
+    tag.blocks.emplace_back(block->rbegin(), block->rend());
+  }
+  tag.locked.assign(tag.blocks.size(), false);
+  if (!object.contains("locked")) return true;
+  const std::string lockedWhere = Member(where, "locked");
+  const Json& locked = object["locked"];
+  if (!locked.is_array()) return Fail(error, lockedWhere, "expected a list of block numbers");
+  for (std::size_t i = 0; i < locked.size(); ++i) {
+    const auto block = WholeNumber(locked[i], Element(lockedWhere, i), 0,
+                                   static_cast<int>(tag.blocks.size()) - 1, error);
+    if (!block) return false;
+    tag.locked[static_cast<std::size_t>(*block)] = true;
+  }
+  return true;
+}
+
+bool ParseIso15693Tag(const Json& object, std::string_view where, TagField& field,
+                      std::string& error) {
+  if (!CheckKeys(object, where,
+                 {{"type", true},
+                  {"uid", true},
+                  {"dsfid", true},
+                  {"afi", true},
+                  {"block_size", true},
+                  {"blocks", true},
+                  {"locked", false},
+                  {"rssi", false}},
+                 error)) {
+    return false;
+  }
+  Iso15693Tag tag;
+  const std::string uidWhere = Member(where, "uid");
+  const auto uid = HexValue(object["uid"], uidWhere, kUidBytes, error);
+  if (!uid) return false;
+  for (std::uint8_t byte : *uid) tag.uid = tag.uid << 8 | byte;
+  if (std::ranges::find(field.iso15693, tag.uid, &Iso15693Tag::uid) != field.iso15693.end()) {
+    return Fail(error, uidWhere, "the UID of an earlier tag too");
+  }
+  const auto dsfid = HexByte(object["dsfid"], Member(where, "dsfid"), error);
+  if (!dsfid) return false;
+  tag.dsfid.value = *dsfid;
+  const auto afi = HexByte(object["afi"], Member(where, "afi"), error);
+  if (!afi) return false;
+  tag.afi.value = *afi;
+  const auto blockSize =
+      WholeNumber(object["block_size"], Member(where, "block_size"), 1, kMaxBlockSize, error);
+  if (!blockSize) return false;
+  tag.blockSize = static_cast<std::size_t>(*blockSize);
+  if (!ParseBlocks(object, where, tag, error)) return false;
+  if (object.contains("rssi")) {
+    const auto rssi = HexByte(object["rssi"], Member(where, "rssi"), error);
+    if (!rssi) return false;
+    tag.rssi = *rssi;
+  }
+  field.iso15693.push_back(std::move(tag));
+  return true;
+}
+
+struct TagType {
+  std::string_view type;
+  bool (*parse)(const Json& object, std::string_view where, TagField& field, std::string& error);
+};
+
+// Each protocol's tags add their type here.
+constexpr TagType kTagTypes[] = {
+    {"15693", &ParseIso15693Tag},
+};
+
+bool ParseTags(const Json& value, TagField& field, std::string& error) {
+  constexpr std::string_view kWhere = "tags";
+  if (!value.is_array()) return Fail(error, kWhere, "expected a list of tags");
+  for (std::size_t i = 0; i < value.size(); ++i) {
+    const std::string where = Element(kWhere, i);
+    const Json& tag = value[i];
+    if (!tag.is_object()) return Fail(error, where, "expected an object");
+    if (!tag.contains("type")) return Fail(error, where, "missing \"type\"");
+    const auto* type = tag["type"].get_ptr<const std::string*>();
+    const TagType* known =
+        type == nullptr ? std::end(kTagTypes) : std::ranges::find(kTagTypes, *type, &TagType::type);
+    if (known == std::end(kTagTypes)) {
+      return Fail(error, Member(where, "type"), "unknown tag type " + tag["type"].dump());
+    }
+    if (!known->parse(tag, where, field, error)) return false;
+  }
+  return true;
+}
+
+// nlohmann's message without its "[json.exception...] " prefix.
+std::string_view JsonMessage(std::string_view what) {
+  const auto end = what.find("] ");
+  return end == std::string_view::npos ? what : what.substr(end + 2);
 }
 
 }  // namespace
+
+Scenario Scenario::Default() {
+  Scenario scenario;
+  std::string error;
+  // The built-in text is one of the examples the tests load; it does not fail.
+  scenario.Parse(DefaultScenarioText(), error);
+  return scenario;
+}
 
 int Scenario::Load(const std::filesystem::path& file, std::string& error) {
   std::ifstream in(file);
@@ -38,55 +233,41 @@ int Scenario::Load(const std::filesystem::path& file, std::string& error) {
     error = "cannot read scenario file " + file.string();
     return 1;
   }
-  std::string line;
-  for (int number = 1; std::getline(in, line); ++number) {
-    std::string reason;
-    if (ParseLine(line, reason) != 0) {
-      error = file.string() + ":" + std::to_string(number) + ": " + reason;
-      return 1;
-    }
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::string reason;
+  if (Parse(text.str(), reason) != 0) {
+    error = file.string() + ": " + reason;
+    return 1;
   }
   return 0;
 }
 
-int Scenario::ParseLine(std::string_view line, std::string& error) {
-  // Later settings (tags, peers) join this table, one keyword each.
-  static constexpr struct {
-    std::string_view keyword;
-    int (Scenario::*parse)(std::string_view, std::string&);
-  } kSettings[] = {
-      {"register", &Scenario::ParseRegister},
-      {"version", &Scenario::ParseVersion},
-  };
-  const std::string_view content = Trim(line);
-  if (content.empty() || content.starts_with('#')) return 0;
-  const auto [keyword, arguments] = SplitWord(content);
-  for (const auto& setting : kSettings) {
-    if (keyword == setting.keyword) return (this->*setting.parse)(arguments, error);
-  }
-  error = "unknown setting '" + std::string(keyword) + "'";
-  return 1;
-}
-
-int Scenario::ParseRegister(std::string_view arguments, std::string& error) {
-  const auto [addressWord, rest] = SplitWord(arguments);
-  const auto [valueWord, extra] = SplitWord(rest);
-  const auto address = ParseByte(addressWord);
-  const auto value = ParseByte(valueWord);
-  if (!address || !value || !extra.empty() || *address >= ChipRegisters::kCount) {
-    error = "expected 'register XX YY' with a register address 00-1F and a hex value";
+int Scenario::Parse(std::string_view text, std::string& error) {
+  Json document;
+  try {
+    document = Json::parse(text);
+  } catch (const Json::parse_error& failure) {
+    error = "not valid JSON: " + std::string(JsonMessage(failure.what()));
     return 1;
   }
-  registerPresets_.emplace_back(*address, *value);
-  return 0;
-}
-
-int Scenario::ParseVersion(std::string_view arguments, std::string& error) {
-  if (arguments.empty()) {
-    error = "expected 'version TEXT'";
+  if (!document.is_object()) {
+    error = "expected one JSON object";
     return 1;
   }
-  firmwareVersion_ = arguments;
+  if (!CheckKeys(document, "", {{"version", false}, {"registers", false}, {"tags", false}},
+                 error)) {
+    return 1;
+  }
+  Scenario parsed;
+  if ((document.contains("version") &&
+       !ParseVersion(document["version"], parsed.firmwareVersion_, error)) ||
+      (document.contains("registers") &&
+       !ParseRegisters(document["registers"], parsed.registerPresets_, error)) ||
+      (document.contains("tags") && !ParseTags(document["tags"], parsed.field_, error))) {
+    return 1;
+  }
+  *this = std::move(parsed);
   return 0;
 }
 

@@ -1,10 +1,23 @@
-// Board settings read from a scenario file at start: one setting per line, "#" starts a
-// comment line, blank lines are skipped.
+// The board a scenario file describes: the firmware version, register presets and the tags in
+// the field, as one JSON object. Every key is optional:
 //
-//   register XX YY   preset register XX (hex) to YY (hex), also as its power-on value
-//   version TEXT     the firmware version text (the rest of the line)
+//   {
+//     "version": "V1.0",                        firmware version text (default "V1.0")
+//     "registers": {"0C": "A5", "1C": "6B"},    register address: preset and power-on value
+//     "tags": [ {"type": "15693", ...}, ... ]   the field, one object per tag (default none)
+//   }
 //
-// An unknown or malformed line stops the start, with the file and line named.
+// Hexadecimal values are texts of exactly two digits per byte, either case. An ISO 15693 tag:
+//
+//   {"type": "15693", "uid": "E007000012345678", "dsfid": "00", "afi": "00",
+//    "block_size": 4, "blocks": ["11223344", ...], "locked": [0, 3], "rssi": "5B"}
+//
+// "uid" (16 digits) and each block are written most significant byte first, as a host shows
+// them; "block_size" (1 to 32 bytes) and the block numbers in "locked" are JSON numbers;
+// "locked" and "rssi" are optional. Other tag types join by their own "type".
+//
+// Anything else (an unknown key, a value of the wrong kind, a repeated UID) stops the start
+// with the file and the place in it named.
 #pragma once
 
 #include <cstdint>
@@ -14,30 +27,34 @@
 #include <utility>
 #include <vector>
 
+#include "tag_field.h"
+
 namespace corvex::board {
 
 class Scenario {
  public:
   static constexpr std::string_view kDefaultFirmwareVersion = "V1.0";
 
+  // The board without a scenario file: a few ISO 15693 tags (examples/scenarios/default.json).
+  [[nodiscard]] static Scenario Default();
+
   // Reads the file; 0 when done, 1 when it failed with the reason in `error`.
   int Load(const std::filesystem::path& file, std::string& error);
 
-  // Applies one line; 0 when done, 1 when it is not a valid setting (reason in `error`,
-  // without the position).
-  int ParseLine(std::string_view line, std::string& error);
+  // Takes the settings from JSON text; 0 when done, 1 when it is not a valid scenario (reason
+  // in `error`, without the file), the scenario unchanged.
+  int Parse(std::string_view text, std::string& error);
 
   [[nodiscard]] const std::vector<std::pair<std::uint8_t, std::uint8_t>>& RegisterPresets() const {
     return registerPresets_;
   }
   [[nodiscard]] const std::string& FirmwareVersion() const { return firmwareVersion_; }
+  [[nodiscard]] const TagField& Field() const { return field_; }
 
  private:
-  int ParseRegister(std::string_view arguments, std::string& error);
-  int ParseVersion(std::string_view arguments, std::string& error);
-
   std::vector<std::pair<std::uint8_t, std::uint8_t>> registerPresets_;
   std::string firmwareVersion_{kDefaultFirmwareVersion};
+  TagField field_;
 };
 
 }  // namespace corvex::board

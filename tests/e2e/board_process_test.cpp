@@ -134,7 +134,8 @@ TEST_F(BoardProcessTest, TraceRecordsEveryTextInArrivalOrder) {
 }
 
 TEST_F(BoardProcessTest, ScenarioSetsRegistersAndVersion) {
-  std::ofstream("board.scenario") << "# pending interrupt\nregister 0C A5\nversion V3.1\n";
+  // A pending interrupt, and a firmware of another version.
+  std::ofstream("board.scenario") << R"({"registers": {"0C": "A5"}, "version": "V3.1"})";
   testing::BoardProcess board(dir_.Path(), 3, {"--scenario", "board.scenario"});
   HostPort host(board.LinkPath());
   EXPECT_EQ(host.Exchange("0109000304120C0000"), "[A5]\r\n");
@@ -185,7 +186,7 @@ TEST_F(BoardProcessTest, ReplacesALinkLeftBehindButNoOtherFile) {
 }
 
 TEST_F(BoardProcessTest, BadCommandLinesExitWithStatusTwo) {
-  std::ofstream("bad.scenario") << "register 00 21\nregistr 01 02\n";
+  std::ofstream("bad.scenario") << "{\"registers\": {\"00\": \"21\"},\n \"registr\": {}}";
   for (const std::string args :
        {"--com 3", "--port-dir . --com x", "--port-dir . --com 3 --delay",
         "--port-dir . --com 3 --bogus 1", "--port-dir . --com 3 --scenario bad.scenario"}) {
@@ -195,7 +196,7 @@ TEST_F(BoardProcessTest, BadCommandLinesExitWithStatusTwo) {
     EXPECT_EQ(WEXITSTATUS(status), 2) << args;
     EXPECT_THAT(dir_.ReadFile("err"), HasSubstr("corvex-board: ")) << args;
   }
-  EXPECT_THAT(dir_.ReadFile("err"), HasSubstr("bad.scenario:2"));
+  EXPECT_THAT(dir_.ReadFile("err"), HasSubstr("bad.scenario: unknown key \"registr\""));
   EXPECT_FALSE(fs::exists(fs::symlink_status("COM3")));
 }
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/corvexdlg.h"
@@ -24,12 +24,15 @@ using ::testing::Not;
 
 class StatusPanelTest : public testing::MainWindowFixture {
  protected:
-  // A board whose registers start as the scenario lines say.
-  void StartBoardWithRegisters(const std::vector<std::string>& lines) {
-    std::ofstream scenario(dir.Path() / "scenario.txt");
-    for (const auto& line : lines) scenario << line << '\n';
-    scenario.close();
-    StartBoard(3, {"--scenario", (dir.Path() / "scenario.txt").string()});
+  // A board whose registers start with the given values (address and value, hexadecimal).
+  void StartBoardWithRegisters(const std::vector<std::pair<std::string, std::string>>& presets) {
+    std::string registers;
+    for (const auto& [address, value] : presets) {
+      if (!registers.empty()) registers += ", ";
+      registers += "\"" + address + "\": \"" + value + "\"";
+    }
+    std::ofstream(dir.Path() / "scenario.json") << R"({"registers": {)" << registers << "}}";
+    StartBoard(3, {"--scenario", (dir.Path() / "scenario.json").string()});
   }
 
   [[nodiscard]] std::vector<std::string> BoxTexts(const auto& ids) const {
@@ -37,23 +40,10 @@ class StatusPanelTest : public testing::MainWindowFixture {
     for (const int id : ids) texts.push_back(Window().ItemText(id));
     return texts;
   }
-
-  // The payloads the board received after the start-up search, read from its trace.
-  [[nodiscard]] std::vector<std::string> PayloadsAfterSearch() const {
-    std::vector<std::string> payloads;
-    std::istringstream trace(BoardTrace());
-    std::string line;
-    std::getline(trace, line);  // the search's identification
-    while (std::getline(trace, line)) {
-      // "01" + length + "0304" + payload + "0000"
-      payloads.push_back(line.size() > 14 ? line.substr(10, line.size() - 14) : line);
-    }
-    return payloads;
-  }
 };
 
 TEST_F(StatusPanelTest, UpdateShowsEveryIrqBitAndTheFifoLevel) {
-  StartBoardWithRegisters({"register 0C A5", "register 1C 6B"});
+  StartBoardWithRegisters({{"0C", "A5"}, {"1C", "6B"}});
   OpenMainWindow();
   ClickMain(gui::kUpdateId);
   EXPECT_THAT(BoxTexts(gui::kIrqBoxIds), ElementsAre("1", "0", "1", "0", "0", "1", "0", "1"));
@@ -63,7 +53,7 @@ TEST_F(StatusPanelTest, UpdateShowsEveryIrqBitAndTheFifoLevel) {
 }
 
 TEST_F(StatusPanelTest, ResetFifoEmptiesTheFifoSeenByTheNextUpdate) {
-  StartBoardWithRegisters({"register 1C 6B"});
+  StartBoardWithRegisters({{"1C", "6B"}});
   OpenMainWindow();
   ClickMain(gui::kResetFifoId);
   ClickMain(gui::kUpdateId);

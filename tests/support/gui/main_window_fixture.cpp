@@ -1,6 +1,7 @@
 #include "main_window_fixture.h"
 
 #include <algorithm>
+#include <sstream>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -94,5 +95,21 @@ std::vector<std::string> MainWindowFixture::PaneLog() const {
 }
 
 std::string MainWindowFixture::BoardTrace() const { return dir.ReadFile("board-trace.txt"); }
+
+std::vector<std::string> MainWindowFixture::PayloadsAfterSearch() const {
+  // Each trace line is a frame: "01" + length + "0304" + payload + "0000".
+  constexpr std::size_t kHeader = 10;
+  constexpr std::size_t kTrailer = 4;
+  std::vector<std::string> payloads;
+  std::istringstream trace(BoardTrace());
+  std::string line;
+  std::getline(trace, line);
+  while (std::getline(trace, line)) {
+    payloads.push_back(line.size() > kHeader + kTrailer
+                           ? line.substr(kHeader, line.size() - kHeader - kTrailer)
+                           : line);
+  }
+  return payloads;
+}
 
 }  // namespace corvex::testing

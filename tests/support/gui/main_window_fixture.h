@@ -42,6 +42,8 @@ class MainWindowFixture : public ::testing::Test {
   [[nodiscard]] std::vector<std::string> PaneLog() const;
   // The board's trace file (every frame it received), when started with a trace.
   [[nodiscard]] std::string BoardTrace() const;
+  // The payloads of the frames the board received after the start-up search's identification.
+  [[nodiscard]] std::vector<std::string> PayloadsAfterSearch() const;
 
   TempDir dir;
   ScriptedBoxes boxes;

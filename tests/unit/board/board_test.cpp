@@ -2,57 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <sstream>
+#include "board_fixture.h"
 
 namespace corvex::board {
 namespace {
 
 using std::chrono::milliseconds;
-
-// Frames a payload the way a host does, independently of the board's parser.
-std::string Framed(const std::string& payload) {
-  const std::size_t length = (10 + payload.size() + 4) / 2;
-  char header[16];
-  std::snprintf(header, sizeof header, "01%02X%02X0304", static_cast<unsigned>(length & 0xFF),
-                static_cast<unsigned>(length >> 8));
-  return header + payload + "0000";
-}
-
-class BoardTest : public ::testing::Test {
- protected:
-  BoardTest() { Make({}); }
-
-  void Make(BoardSetup setup) {
-    setup.name = "COM3";
-    setup.log = &log_;
-    setup.trace = &trace_;
-    board_ = std::make_unique<Board>(std::move(setup));
-  }
-
-  // Writes the text and returns everything the board sends back once the line is silent.
-  std::string Send(const std::string& text) {
-    now_ += milliseconds(100);
-    board_->Receive(text, now_);
-    now_ += FrameParser::kDefaultSilence;
-    board_->Tick(now_);
-    return board_->TakeOutput(now_);
-  }
-
-  std::string Exchange(const std::string& payload) { return Send(Framed(payload)); }
-
-  std::ostringstream log_;
-  std::ostringstream trace_;
-  std::unique_ptr<Board> board_;
-  TimePoint now_ = TimePoint() + std::chrono::hours(1);
-};
-
-struct ExchangeCase {
-  std::string payload;
-  std::string reply;
-};
-
-void PrintTo(const ExchangeCase& c, std::ostream* os) { *os << '"' << c.payload << '"'; }
 
 class BoardExchangeTest : public BoardTest, public ::testing::WithParamInterface<ExchangeCase> {};
 
@@ -109,11 +64,7 @@ TEST_F(BoardTest, StatusPanelSwitchesAreBitsOfChipStatusControl) {
 }
 
 TEST_F(BoardTest, FifoResetClearsFifoStatusAndTheFifoInterrupt) {
-  BoardSetup setup;
-  std::string error;
-  ASSERT_EQ(setup.scenario.ParseLine("register 1C 6B", error), 0);
-  ASSERT_EQ(setup.scenario.ParseLine("register 0C A5", error), 0);
-  Make(std::move(setup));
+  MakeFromScenario(R"({"registers": {"1C": "6B", "0C": "A5"}})");
   EXPECT_EQ(Exchange("150F"), "[00]\r\n");
   EXPECT_EQ(Exchange("121C"), "[00]\r\n");
   EXPECT_EQ(Exchange("120C"), "[85]\r\n");
@@ -156,11 +107,7 @@ TEST_F(BoardTest, ErrorReportsAreNotedInTheLog) {
 }
 
 TEST_F(BoardTest, ScenarioPresetsRegistersAndVersion) {
-  BoardSetup setup;
-  std::string error;
-  ASSERT_EQ(setup.scenario.ParseLine("register 0C A5", error), 0);
-  ASSERT_EQ(setup.scenario.ParseLine("version V2.7 test", error), 0);
-  Make(std::move(setup));
+  MakeFromScenario(R"({"registers": {"0C": "A5"}, "version": "V2.7 test"})");
   EXPECT_EQ(Exchange("120C"), "[A5]\r\n");
   EXPECT_EQ(Exchange("FF"), "MXD5230 EVM V2.7 test\r\n");
   EXPECT_EQ(Exchange("FE"), "V2.7 test\r\n");

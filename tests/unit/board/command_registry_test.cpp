@@ -5,6 +5,7 @@
 #include "board_commands.h"
 #include "chip_commands.h"
 #include "host_exit_text.h"
+#include "iso15693_responder.h"
 
 namespace corvex::board {
 namespace {
@@ -26,6 +27,17 @@ TEST(CommandRegistryTest, ACodeCannotBeClaimedTwice) {
   CommandRegistry registry;
   registry.Add(std::make_unique<BoardCommands>());
   EXPECT_THROW(registry.Add(std::make_unique<BoardCommands>()), std::logic_error);
+}
+
+TEST(CommandRegistryTest, FindsTheResponderOfTheProtocolTheChipIsSetFor) {
+  CommandRegistry registry;
+  registry.AddResponder(std::make_unique<Iso15693Responder>());
+  EXPECT_NE(registry.FindCommand(Iso15693Responder::kInventory), nullptr);
+  ChipRegisters registers;
+  registers.Write(ChipRegisters::kIsoControl, 0x07);
+  EXPECT_EQ(registry.FindResponder(registers), registry.FindCommand(Iso15693Responder::kInventory));
+  registers.Write(ChipRegisters::kIsoControl, 0x21);
+  EXPECT_EQ(registry.FindResponder(registers), nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
 
 namespace corvex::board {
 namespace {
@@ -18,56 +20,201 @@ class ScenarioFileTest : public ::testing::Test {
 
   const std::filesystem::path path_ =
       std::filesystem::temp_directory_path() /
-      ("corvex-board-scenario-" + std::to_string(getpid()) + ".txt");
+      ("corvex-board-scenario-" + std::to_string(getpid()) + ".json");
 };
 
-TEST_F(ScenarioFileTest, ReadsSettingsSkippingCommentsAndBlankLines) {
-  Write(
-      "# a board with a pending interrupt\n"
-      "\n"
-      "register 0C A5\n"
-      "  register 1c 6b  \r\n"
-      "\t# indented comment\n"
-      "version V2.0 beta\n");
+TEST_F(ScenarioFileTest, ReadsVersionRegistersAndTags) {
+  Write(R"({
+    "version": "V2.0 beta",
+    "registers": {"0C": "A5", "1c": "6b"},
+    "tags": [
+      {"type": "15693", "uid": "E007000012345678", "dsfid": "0A", "afi": "12",
+       "block_size": 4, "blocks": ["11223344", "aabbccdd", "00000000"], "locked": [2, 0],
+       "rssi": "5B"},
+      {"type": "15693", "uid": "e004015000a1b2cd", "dsfid": "00", "afi": "00",
+       "block_size": 2, "blocks": ["0102"]}
+    ]
+  })");
   Scenario scenario;
   std::string error;
   ASSERT_EQ(scenario.Load(path_, error), 0) << error;
-  EXPECT_EQ(scenario.RegisterPresets(), (Presets{{0x0C, 0xA5}, {0x1C, 0x6B}}));
   EXPECT_EQ(scenario.FirmwareVersion(), "V2.0 beta");
+  EXPECT_EQ(scenario.RegisterPresets(), (Presets{{0x0C, 0xA5}, {0x1C, 0x6B}}));
+  const auto& tags = scenario.Field().iso15693;
+  ASSERT_EQ(tags.size(), 2U);
+  EXPECT_EQ(tags[0].uid, 0xE007000012345678U);
+  EXPECT_EQ(tags[0].Manufacturer(), 0x07);
+  EXPECT_EQ(tags[0].dsfid, (Iso15693Tag::LockableByte{0x0A, false}));
+  EXPECT_EQ(tags[0].afi, (Iso15693Tag::LockableByte{0x12, false}));
+  EXPECT_EQ(tags[0].blockSize, 4U);
+  // Kept in memory order: least significant byte first.
+  EXPECT_EQ(tags[0].blocks, (std::vector<std::vector<std::uint8_t>>{
+                                {0x44, 0x33, 0x22, 0x11}, {0xDD, 0xCC, 0xBB, 0xAA}, {0, 0, 0, 0}}));
+  EXPECT_EQ(tags[0].locked, (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(tags[0].rssi, 0x5B);
+  EXPECT_EQ(tags[0].state, Iso15693Tag::State::kReady);
+  EXPECT_EQ(tags[1].uid, 0xE004015000A1B2CDU);
+  EXPECT_EQ(tags[1].locked, std::vector<bool>{false});
+  EXPECT_EQ(tags[1].rssi, Iso15693Tag::kDefaultRssi);
 }
 
-TEST_F(ScenarioFileTest, ErrorNamesFileAndLine) {
-  Write("# fine\nregister 00 21\ntag 15693 E0040100\n");
+TEST_F(ScenarioFileTest, ErrorNamesFileAndPlace) {
+  Write(R"({"tags": [{"type": "15693", "uid": "E0070000", "dsfid": "00", "afi": "00",
+                      "block_size": 4, "blocks": ["00000000"]}]})");
   Scenario scenario;
   std::string error;
   EXPECT_EQ(scenario.Load(path_, error), 1);
-  EXPECT_EQ(error, path_.string() + ":3: unknown setting 'tag'");
+  EXPECT_EQ(error, path_.string() + ": tags[0].uid: expected a text of 16 hex digits");
+}
+
+TEST_F(ScenarioFileTest, SyntaxErrorNamesLineAndColumn) {
+  Write("{\n  \"version\": \"V1.0\",\n  \"registers\": {\"0C\" \"A5\"}\n}\n");
+  Scenario scenario;
+  std::string error;
+  EXPECT_EQ(scenario.Load(path_, error), 1);
+  EXPECT_EQ(error.find(path_.string() + ": not valid JSON: "), 0U) << error;
+  EXPECT_NE(error.find("line 3"), std::string::npos) << error;
 }
 
 TEST_F(ScenarioFileTest, MissingFileIsAnError) {
   Scenario scenario;
   std::string error;
   EXPECT_EQ(scenario.Load(path_, error), 1);
-  EXPECT_NE(error.find(path_.string()), std::string::npos);
+  EXPECT_EQ(error, "cannot read scenario file " + path_.string());
 }
 
 TEST(ScenarioTest, DefaultsWithoutSettings) {
-  const Scenario scenario;
+  Scenario scenario;
+  std::string error;
+  ASSERT_EQ(scenario.Parse("{}", error), 0) << error;
   EXPECT_TRUE(scenario.RegisterPresets().empty());
   EXPECT_EQ(scenario.FirmwareVersion(), "V1.0");
+  EXPECT_TRUE(scenario.Field().iso15693.empty());
 }
 
-TEST(ScenarioTest, RejectsMalformedLines) {
-  for (const std::string_view line :
-       {"registers 00 01", "register", "register 00", "register 20 00", "register 000 01",
-        "register 00 100", "register GG 00", "register 00 01 02", "version", "version   ",
-        "Register 00 01"}) {
+struct BadScenario {
+  std::string json;
+  std::string error;
+};
+
+void PrintTo(const BadScenario& c, std::ostream* os) { *os << c.json; }
+
+class BadScenarioTest : public ::testing::TestWithParam<BadScenario> {};
+
+// A field of one ISO 15693 tag with every key right, but `key` set to `value` (or dropped when
+// `value` is null).
+std::string TagWith(const std::string& key, const nlohmann::json& value) {
+  nlohmann::json tag = {{"type", "15693"}, {"uid", "E007000012345678"},
+                        {"dsfid", "00"},   {"afi", "00"},
+                        {"block_size", 4}, {"blocks", {"00000000", "11111111"}}};
+  if (value.is_null()) {
+    tag.erase(key);
+  } else {
+    tag[key] = value;
+  }
+  return nlohmann::json{{"tags", nlohmann::json::array({tag})}}.dump();
+}
+
+TEST_P(BadScenarioTest, IsRefusedWithItsPlaceAndLeavesTheScenarioAsItWas) {
+  Scenario scenario;
+  std::string error;
+  ASSERT_EQ(scenario.Parse(R"({"version": "V9", "registers": {"0C": "A5"}})", error), 0);
+  EXPECT_EQ(scenario.Parse(GetParam().json, error), 1);
+  EXPECT_EQ(error, GetParam().error);
+  EXPECT_EQ(scenario.FirmwareVersion(), "V9");
+  EXPECT_EQ(scenario.RegisterPresets(), (Presets{{0x0C, 0xA5}}));
+  EXPECT_TRUE(scenario.Field().iso15693.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TopLevel, BadScenarioTest,
+    ::testing::Values(
+        BadScenario{"[]", "expected one JSON object"},
+        BadScenario{R"({"tag": []})", "unknown key \"tag\""},
+        BadScenario{R"({"version": ""})", "version: expected a non-empty text"},
+        BadScenario{R"({"version": 1})", "version: expected a non-empty text"},
+        BadScenario{R"({"registers": ["0C", "A5"]})", "registers: expected an object"},
+        BadScenario{R"({"registers": {"20": "00"}})",
+                    "registers: \"20\" is not a register address (two hex digits, 00 to 1F)"},
+        BadScenario{R"({"registers": {"C": "00"}})",
+                    "registers: \"C\" is not a register address (two hex digits, 00 to 1F)"},
+        BadScenario{R"({"registers": {"0C": "100"}})",
+                    "registers.0C: expected a text of 2 hex digits"},
+        BadScenario{R"({"registers": {"0C": 165}})",
+                    "registers.0C: expected a text of 2 hex digits"},
+        BadScenario{R"({"tags": {}})", "tags: expected a list of tags"},
+        BadScenario{R"({"tags": ["15693"]})", "tags[0]: expected an object"},
+        BadScenario{R"({"tags": [{"uid": "E007000012345678"}]})", "tags[0]: missing \"type\""},
+        BadScenario{R"({"tags": [{"type": "14443A"}]})",
+                    "tags[0].type: unknown tag type \"14443A\""},
+        BadScenario{R"({"tags": [{"type": 15693}]})", "tags[0].type: unknown tag type 15693"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Iso15693Tags, BadScenarioTest,
+    ::testing::Values(
+        BadScenario{TagWith("dsfid", nullptr), "tags[0]: missing \"dsfid\""},
+        BadScenario{TagWith("blocks", nullptr), "tags[0]: missing \"blocks\""},
+        BadScenario{TagWith("colour", "red"), "tags[0]: unknown key \"colour\""},
+        BadScenario{TagWith("uid", "E0070000"), "tags[0].uid: expected a text of 16 hex digits"},
+        BadScenario{TagWith("uid", "E00700001234567G"),
+                    "tags[0].uid: expected a text of 16 hex digits"},
+        BadScenario{TagWith("dsfid", 0), "tags[0].dsfid: expected a text of 2 hex digits"},
+        BadScenario{TagWith("afi", "0"), "tags[0].afi: expected a text of 2 hex digits"},
+        BadScenario{TagWith("block_size", 0),
+                    "tags[0].block_size: expected a whole number from 1 to 32"},
+        BadScenario{TagWith("block_size", 33),
+                    "tags[0].block_size: expected a whole number from 1 to 32"},
+        BadScenario{TagWith("block_size", "4"),
+                    "tags[0].block_size: expected a whole number from 1 to 32"},
+        BadScenario{TagWith("blocks", nlohmann::json::array()),
+                    "tags[0].blocks: expected a list of 1 to 256 blocks"},
+        BadScenario{TagWith("blocks", "00000000"),
+                    "tags[0].blocks: expected a list of 1 to 256 blocks"},
+        BadScenario{TagWith("blocks", {"00000000", "001122"}),
+                    "tags[0].blocks[1]: expected a text of 8 hex digits"},
+        BadScenario{TagWith("locked", {2}),
+                    "tags[0].locked[0]: expected a whole number from 0 to 1"},
+        BadScenario{TagWith("locked", {1, "0"}),
+                    "tags[0].locked[1]: expected a whole number from 0 to 1"},
+        BadScenario{TagWith("locked", 1), "tags[0].locked: expected a list of block numbers"},
+        BadScenario{TagWith("rssi", "5"), "tags[0].rssi: expected a text of 2 hex digits"}));
+
+TEST(ScenarioTest, TwoTagsCannotShareAUid) {
+  auto field = nlohmann::json::parse(TagWith("rssi", "5B"));
+  field["tags"].push_back(field["tags"][0]);
+  Scenario scenario;
+  std::string error;
+  EXPECT_EQ(scenario.Parse(field.dump(), error), 1);
+  EXPECT_EQ(error, "tags[1].uid: the UID of an earlier tag too");
+}
+
+// Every shipped example is a valid scenario, and the default field is the one built in.
+TEST(ExampleScenarioTest, EveryExampleLoads) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(CORVEX_EXAMPLE_SCENARIOS)) {
     Scenario scenario;
     std::string error;
-    EXPECT_EQ(scenario.ParseLine(line, error), 1) << line;
-    EXPECT_FALSE(error.empty()) << line;
-    EXPECT_TRUE(scenario.RegisterPresets().empty()) << line;
+    EXPECT_EQ(scenario.Load(entry.path(), error), 0) << error;
+    names.insert(entry.path().filename().string());
   }
+  EXPECT_EQ(names, (std::set<std::string>{"benchmark-32-tags.json", "default.json", "empty.json"}));
+}
+
+TEST(ExampleScenarioTest, TheFieldsHoldWhatTheirNamesPromise) {
+  const auto tagsIn = [](const std::string& name) {
+    Scenario scenario;
+    std::string error;
+    EXPECT_EQ(scenario.Load(std::filesystem::path(CORVEX_EXAMPLE_SCENARIOS) / name, error), 0);
+    return scenario.Field().iso15693.size();
+  };
+  EXPECT_EQ(tagsIn("benchmark-32-tags.json"), 32U);
+  EXPECT_EQ(tagsIn("empty.json"), 0U);
+  Scenario fromFile;
+  std::string error;
+  ASSERT_EQ(fromFile.Load(std::filesystem::path(CORVEX_EXAMPLE_SCENARIOS) / "default.json", error),
+            0);
+  EXPECT_EQ(Scenario::Default().Field(), fromFile.Field());
+  EXPECT_GE(fromFile.Field().iso15693.size(), 2U);
 }
 
 }  // namespace

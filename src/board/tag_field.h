@@ -1,0 +1,24 @@
+// The tags in the reader's field, every protocol's in its own list. A scenario fills it at
+// start; the responders change it (a block written, a lock set, a tag quieted) for as long as
+// the board runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "iso15693_tag.h"
+
+namespace corvex::board {
+
+struct TagField {
+  std::vector<Iso15693Tag> iso15693;
+
+  friend bool operator==(const TagField&, const TagField&) = default;
+};
+
+// What the reader makes of the answers several tags send in the same window: nothing ("[]"),
+// the answer when all of them sent the same bits, a collision ("[z]") when they differ.
+// `answers` are the answers' texts without brackets.
+[[nodiscard]] std::string HeardAnswer(const std::vector<std::string>& answers);
+
+}  // namespace corvex::board
