@@ -22,6 +22,10 @@ void SetProtocolChangedFlag(int changed) { State().protocolChanged = changed; }
 int ExpertModeFlag() { return State().expertMode; }
 void SetExpertModeFlag(int expert) { State().expertMode = expert; }
 
+bool ProtocolGateOpen(int protocolState) {
+  return State().expertMode != 0 || (protocolState != -1 && State().protocolChanged == 0);
+}
+
 int NfcProtocolActiveFlag() { return State().nfcProtocolActive; }
 void SetNfcProtocolActiveFlag(int active) { State().nfcProtocolActive = active; }
 

@@ -3,6 +3,8 @@
 // regardless.
 #pragma once
 
+#include <string_view>
+
 namespace corvex {
 
 int ProtocolChangedFlag();
@@ -11,6 +13,13 @@ void SetProtocolChangedFlag(int changed);
 // A copy of the Test page's "Expert - keep settings when switching protocols" box.
 int ExpertModeFlag();
 void SetExpertModeFlag(int expert);
+
+// The refusal of every protocol module whose commands the gate holds back.
+inline constexpr std::string_view kSetProtocolMessage = "Please, set Protocol";
+
+// Whether a module may send: its protocol state is -1 until its first Set Protocol, and a tab
+// switch since then closes the gate again; expert mode keeps it open regardless.
+bool ProtocolGateOpen(int protocolState);
 
 // Set while the chip is set up for NFC peer-to-peer; entering an ISO page sets it up again.
 int NfcProtocolActiveFlag();

@@ -1,0 +1,179 @@
+#include "protocols/iso15693/replies.h"
+
+#include <utility>
+
+#include "chip/chip_status.h"
+#include "link/hex_field.h"
+#include "link/reply_groups.h"
+#include "log/log.h"
+#include "protocols/iso15693/requests.h"
+#include "registers/rssi.h"
+#include "text/format_text.h"
+
+namespace corvex {
+namespace {
+
+constexpr std::size_t kUidDigits = 16;
+// Response flags and information flags before the UID of a system information answer.
+constexpr std::size_t kSystemInfoFlagDigits = 4;
+
+std::vector<std::string>& UidTable() {
+  static std::vector<std::string> table;
+  return table;
+}
+
+bool StartsEmptyOrCollision(std::string_view rest) {
+  return !rest.empty() && (rest.front() == ']' || rest.front() == 'z' || rest.front() == 'Z');
+}
+
+// The second and third numbers of the RSSI text form "stable.m.a".
+std::pair<std::string, std::string> RssiColumns(std::string_view strength) {
+  const std::string text = FormatRssi(strength);
+  const std::size_t first = text.find('.');
+  const std::size_t second = text.find('.', first + 1);
+  return {text.substr(first + 1, second - first - 1), text.substr(second + 1)};
+}
+
+// One time slot at `rest`, just past its "["; moves `rest` to where the walk goes on.
+void DecodeSlot(std::string_view& rest, int slot, Inventory15693& inventory) {
+  if (!rest.empty() && rest.front() == ']') return;
+  std::string uid;
+  if (StartsEmptyOrCollision(rest)) {
+    rest.remove_prefix(1);
+  } else if (TakeHexField(rest, uid) != 0) {
+    return;
+  }
+  const std::string displayUid = ReverseHexBytes(uid);
+  if (!uid.empty()) inventory.uids.push_back(displayUid);
+
+  if (rest.empty() || rest.front() != ',') return;
+  rest.remove_prefix(1);
+  std::string strength;
+  if (TakeHexField(rest, strength) != 0) return;
+  auto [m, a] = RssiColumns(strength);
+  // A collision slot without signal is no row; a tag's slot always is.
+  if (m == "0" && a == "0" && uid.empty()) return;
+  inventory.rows.push_back({InventorySlotLabel15693(slot), displayUid, std::move(m), std::move(a)});
+}
+
+// The text between the first "[" and the first "]" after it.
+std::optional<std::string_view> FirstBracketedText(std::string_view reply) {
+  const std::size_t open = reply.find('[');
+  if (open == std::string_view::npos) return std::nullopt;
+  const std::size_t close = reply.find(']', open + 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  return reply.substr(open + 1, close - open - 1);
+}
+
+// Block data after the two digits of the response flags.
+std::optional<std::string_view> BlockData(std::string_view reply) {
+  const auto text = FirstBracketedText(reply);
+  if (!text) return std::nullopt;
+  return text->size() > 2 ? text->substr(2) : std::string_view();
+}
+
+std::string LowerCaseByte(std::string_view digits) {
+  return FormatText("%2.2x", ParseHexNumber(digits).value_or(0));
+}
+
+}  // namespace
+
+std::string InventorySlotLabel15693(int slot) {
+  static constexpr std::string_view kRounds = "ABCDE";
+  const int round = slot / 16;
+  std::string label = std::to_string(slot % 16);
+  if (round >= 1 && round <= static_cast<int>(kRounds.size())) {
+    label += kRounds[static_cast<std::size_t>(round - 1)];
+  }
+  return label;
+}
+
+Inventory15693 DecodeInventory15693(std::string_view reply) {
+  Inventory15693 inventory;
+  std::string_view rest = reply;
+  for (int slot = 0; slot < kInventorySlots15693 && inventory.uids.size() < kMaxUids15693; ++slot) {
+    const std::size_t open = rest.find('[');
+    if (open == std::string_view::npos) break;
+    rest.remove_prefix(open + 1);
+    DecodeSlot(rest, slot, inventory);
+  }
+  return inventory;
+}
+
+std::string ReverseBlockBytes(std::string_view data, int blockCount) {
+  if (blockCount <= 0) return {};
+  const std::size_t blockLength = data.size() / static_cast<std::size_t>(blockCount);
+  std::string result;
+  for (int block = 0; block < blockCount; ++block) {
+    result +=
+        ReverseHexBytes(data.substr(static_cast<std::size_t>(block) * blockLength, blockLength));
+  }
+  return result;
+}
+
+std::optional<std::string> DecodeReadSingleBlock15693(std::string_view reply) {
+  const auto data = BlockData(reply);
+  if (!data) return std::nullopt;
+  return ReverseHexBytes(*data);
+}
+
+std::optional<std::string> DecodeReadMultipleBlocks15693(std::string_view reply, int blockCount) {
+  const auto data = BlockData(reply);
+  if (!data) return std::nullopt;
+  return ReverseBlockBytes(*data, blockCount);
+}
+
+std::optional<SystemInfo15693> DecodeSystemInfo15693(std::string_view reply) {
+  const std::size_t open = reply.find('[');
+  if (open == std::string_view::npos) return std::nullopt;
+  std::string_view rest = reply.substr(open + 1);
+  if (StartsEmptyOrCollision(rest) || rest.size() < kSystemInfoFlagDigits) return std::nullopt;
+  rest.remove_prefix(kSystemInfoFlagDigits);
+  std::string digits;
+  if (TakeHexField(rest, digits) != 0 || digits.size() < kUidDigits + 8) return std::nullopt;
+  const std::string_view view = digits;
+  return SystemInfo15693{
+      ReverseHexBytes(view.substr(0, kUidDigits)), LowerCaseByte(view.substr(kUidDigits, 2)),
+      LowerCaseByte(view.substr(kUidDigits + 2, 2)), LowerCaseByte(view.substr(kUidDigits + 4, 2)),
+      LowerCaseByte(view.substr(kUidDigits + 6, 2))};
+}
+
+int CheckSystemInfoUid15693(const SystemInfo15693& info, int addressed,
+                            std::string_view requestedUid) {
+  if (addressed == 0 || info.uid == requestedUid) return 0;
+  ShowError(
+      FormatText(kInvalidUidInReplyMessage, info.uid.c_str(), std::string(requestedUid).c_str()));
+  return 1;
+}
+
+const std::vector<std::string>& UidTable15693() { return UidTable(); }
+
+void SetUidTable15693(std::vector<std::string> uids) { UidTable() = std::move(uids); }
+
+std::vector<std::string> ScanReplyUids15693(std::string_view reply, std::size_t maximum) {
+  std::vector<std::string> uids;
+  for (const ReplyGroup& group : ReplyGroups(reply)) {
+    if (uids.size() >= maximum) break;
+    if (group.complete && group.value.size() == kUidDigits) {
+      uids.push_back(ReverseHexBytes(group.value));
+    }
+  }
+  return uids;
+}
+
+int ScanUIDs15693(std::vector<std::string>& uids, std::size_t maximum) {
+  uids.clear();
+  Iso15693Params& params = Params15693();
+  params.doubleSubCarrier = 0;
+  params.highDataRate = 1;
+  params.inventory = 1;
+  params.selectOrAfi = 0;
+  params.addressedOrOneSlot = 0;
+  params.option = 0;
+  std::string reply;
+  if (SetProtocol15693(0) != 0 || Send15693Command(kInventory15693, reply) != 0) return 1;
+  uids = ScanReplyUids15693(reply, maximum);
+  return 0;
+}
+
+}  // namespace corvex

@@ -1,0 +1,203 @@
+#include "protocols/iso15693/requests.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "chip/chip_status.h"
+#include "chip/special_functions.h"
+#include "link/hex_field.h"
+#include "link/link.h"
+#include "log/log.h"
+#include "protocols/iso15693/replies.h"
+#include "protocols/protocol_gate.h"
+#include "text/format_text.h"
+
+namespace corvex {
+namespace {
+
+constexpr unsigned kUid = kUidField15693;
+constexpr unsigned kFirst = kFirstBlockField15693;
+constexpr unsigned kCount = kNumberOfBlocksField15693;
+constexpr unsigned kData = kDataField15693;
+
+constexpr std::array<Command15693, kCommandCount15693> kCommands = {{
+    {"Inventory", "14", "01", kAfiField15693, 0},
+    {"Read Single Block", "18", "20", kUid | kFirst, 0},
+    {"Write Single Block", "18", "21", kUid | kFirst | kData, 8},
+    {"Lock Block", "18", "22", kUid | kFirst, 0},
+    {"Read Multiple Blocks", "18", "23", kUid | kFirst | kCount, 0},
+    {"Write Multiple Blocks", "18", "21", kUid | kFirst | kCount | kData, 0},
+    {"Stay Quiet", "18", "02", kUid, 0},
+    {"Select", "18", "25", kUid, 0},
+    {"Reset to Ready", "18", "26", kUid, 0},
+    {"Write AFI", "18", "27", kUid | kAfiField15693, 0},
+    {"Lock AFI", "18", "28", kUid, 0},
+    {"Write DSFID", "18", "29", kUid | kDsfidField15693, 0},
+    {"Lock DSFID", "18", "2A", kUid, 0},
+    {"Get System Info", "18", "2B", kUid, 0},
+    {"Get Mult.Blk.Sec Status", "18", "2C", kUid | kFirst | kCount, 0},
+    {"Write Two Blocks", "18", "A207", kUid | kFirst | kData, 16},
+    {"Lock Two Blocks", "18", "A307", kUid | kFirst, 0},
+}};
+
+// The register writes that select ISO 15693 and then power, coding and flags.
+constexpr std::string_view kIsoControlFor15693Payload = "100121";
+constexpr std::string_view kFullPowerPayload = "100021";
+constexpr std::string_view kHalfPowerPayload = "100031";
+constexpr std::string_view kIsoControlRegister = "01";
+
+// Inventory: no mask.
+constexpr std::string_view kMaskLengthZero = "00";
+// Every block of Write Multiple Blocks is one Write Single Block of four bytes.
+constexpr std::size_t kBlockDigits = 8;
+
+struct State {
+  Iso15693Params params;
+  int coding = -1;
+};
+
+State& ModuleState() {
+  static State state;
+  return state;
+}
+
+bool Addressed(const Iso15693Params& params) { return params.addressedOrOneSlot == 1; }
+
+// The data text holds the blocks least significant byte first, last block first; the tag wants
+// the first block first.
+std::string FirstBlockFirst(std::string_view data) {
+  if (data.size() != 2 * kBlockDigits) return std::string(data);
+  return std::string(data.substr(kBlockDigits)) + std::string(data.substr(0, kBlockDigits));
+}
+
+// Appends the command's fields; returns the number of failed checks.
+int AppendFields(std::string& payload, const Command15693& command, const Iso15693Params& params,
+                 int index) {
+  const auto append = [&payload](int length, std::string_view text, std::string_view name) {
+    return AppendHexField(payload, kPayloadCapacity, length, text, name);
+  };
+  int failed = 0;
+  if ((command.fields & kUid) != 0 && Addressed(params)) {
+    failed += append(0, params.uid, kUidFieldName);
+  }
+  if ((command.fields & kFirst) != 0) failed += append(2, params.firstBlock, kFirstBlockFieldName);
+  if ((command.fields & kCount) != 0) {
+    failed += append(2, params.numberOfBlocks, kNumberOfBlocksFieldName);
+  }
+  if ((command.fields & kData) != 0) {
+    const std::string data =
+        index == kWriteTwoBlocks15693 ? FirstBlockFirst(params.data) : params.data;
+    failed += append(command.dataLength, data, kDataFieldName);
+  }
+  if ((command.fields & kDsfidField15693) != 0) {
+    failed += append(2, params.dsfid, kDsfidFieldName);
+  }
+  if (index == kInventory15693) {
+    if (params.selectOrAfi == 1) failed += append(2, params.afi, kAfiFieldName);
+    payload += kMaskLengthZero;
+  } else if ((command.fields & kAfiField15693) != 0) {
+    failed += append(2, params.afi, kAfiFieldName);
+  }
+  return failed;
+}
+
+std::optional<std::vector<std::string>> Aborted() {
+  ShowError(kSendAbortedMessage);
+  return std::nullopt;
+}
+
+// One Write Single Block per block, from the first block up; the data text holds the last
+// block first.
+std::optional<std::vector<std::string>> WriteMultipleBlocksPayloads(const std::string& start,
+                                                                    const Iso15693Params& params) {
+  const long long blocks = ParseHexNumber(params.numberOfBlocks).value_or(0) + 1LL;
+  unsigned block = ParseHexNumber(params.firstBlock).value_or(0);
+  std::string checked;
+  int failed = AppendHexField(
+      checked, kPayloadCapacity,
+      static_cast<int>(std::min<long long>(blocks * static_cast<long long>(kBlockDigits), INT_MAX)),
+      params.data, kDataFieldName);
+  std::string uid;
+  if (Addressed(params)) {
+    failed += AppendHexField(uid, kPayloadCapacity, 0, params.uid, kUidFieldName);
+  }
+  if (failed != 0) return Aborted();
+
+  std::vector<std::string> payloads;
+  for (std::size_t end = checked.size(); end >= kBlockDigits; end -= kBlockDigits, ++block) {
+    payloads.push_back(start + uid + FormatText("%02X", block) +
+                       checked.substr(end - kBlockDigits, kBlockDigits));
+  }
+  return payloads;
+}
+
+// Sends one payload and reads its answer; a refused send is not followed by a read, which
+// could only wait out its time-out or report the missing port again.
+int Exchange(std::string_view payload, std::string& reply) {
+  if (SendCommand(payload, kFramedMode) != 0) return 1;
+  ReadReply(reply, kReplyCapacity);
+  return 0;
+}
+
+}  // namespace
+
+Iso15693Params& Params15693() { return ModuleState().params; }
+
+int Coding15693() { return ModuleState().coding; }
+
+const std::array<Command15693, kCommandCount15693>& CommandTable15693() { return kCommands; }
+
+std::string RequestFlags15693(const Iso15693Params& params) {
+  const unsigned flags =
+      (params.doubleSubCarrier != 0 ? 0x01U : 0U) | (params.highDataRate != 0 ? 0x02U : 0U) |
+      (params.inventory != 0 ? 0x04U : 0U) | (params.selectOrAfi != 0 ? 0x10U : 0U) |
+      (params.addressedOrOneSlot != 0 ? 0x20U : 0U) | (params.option != 0 ? 0x40U : 0U);
+  return FormatText("%2.2X", flags);
+}
+
+std::optional<std::vector<std::string>> Build15693Payloads(int index,
+                                                           const Iso15693Params& params) {
+  if (index < 0 || index >= kCommandCount15693) return std::nullopt;
+  const Command15693& command = kCommands.at(static_cast<std::size_t>(index));
+  std::string payload = std::string(command.boardCommand) + RequestFlags15693(params);
+  payload += command.code;
+  if (index == kWriteMultipleBlocks15693) return WriteMultipleBlocksPayloads(payload, params);
+  if (AppendFields(payload, command, params, index) != 0) return Aborted();
+  return std::vector<std::string>{payload};
+}
+
+int SetProtocol15693(int codingIndex) {
+  State& state = ModuleState();
+  state.coding = codingIndex;
+  SetProtocolChangedFlag(0);
+  std::string reply;
+  Exchange(kIsoControlFor15693Payload, reply);
+  const unsigned isoControl = 4U * (state.params.doubleSubCarrier != 0 ? 1U : 0U) +
+                              2U * (state.params.highDataRate != 0 ? 1U : 0U) +
+                              (codingIndex != 0 ? 1U : 0U);
+  const std::string_view power =
+      state.params.halfPower != 0 ? kHalfPowerPayload : kFullPowerPayload;
+  Exchange(std::string(power) + std::string(kIsoControlRegister) + FormatText("%2.2X", isoControl),
+           reply);
+  return ResetSpecialFunctions() != 0 ? 1 : 0;
+}
+
+int Send15693Command(int index, std::string& reply) {
+  if (!ProtocolGateOpen(ModuleState().coding)) {
+    LogMessage(kSetProtocolMessage);
+    return 1;
+  }
+  const auto payloads = Build15693Payloads(index, ModuleState().params);
+  if (!payloads) return 1;
+  for (const std::string& payload : *payloads) {
+    if (Exchange(payload, reply) != 0) return 1;
+  }
+  return 0;
+}
+
+void ResetIso15693State() {
+  ModuleState() = State{};
+  SetUidTable15693({});
+}
+
+}  // namespace corvex

@@ -1,0 +1,35 @@
+#include "script/module_table.h"
+
+#include "protocols/iso15693/script_commands.h"
+#include "script/tokens.h"
+
+namespace corvex {
+namespace {
+
+// The names on their own, so that a "module" line's operand is looked up like any keyword.
+constexpr std::array<std::string_view, 8> kModuleNames = {"15693", "14443A", "14443B", "SR176",
+                                                          "BRISA", "FELICA", "EPC",    "NFC"};
+
+// A row without a handler is still a module a program may select: its protocol lines are then
+// rejected at load time and skipped at run time.
+constexpr std::array<ModuleEntry, 8> kModuleTable = {{
+    {kModuleNames[0], &Handle15693Command},
+    {kModuleNames[1], nullptr},
+    {kModuleNames[2], nullptr},
+    {kModuleNames[3], nullptr},
+    {kModuleNames[4], nullptr},
+    {kModuleNames[5], nullptr},
+    {kModuleNames[6], nullptr},
+    {kModuleNames[7], nullptr},
+}};
+
+}  // namespace
+
+const std::array<ModuleEntry, 8>& ModuleTable() { return kModuleTable; }
+
+int FindModule(std::string_view name) {
+  const int index = FindKeyword(name, kModuleNames);
+  return index < 0 ? -1 : index;
+}
+
+}  // namespace corvex

@@ -1,0 +1,54 @@
+// ISO 15693 tests over a pseudo-terminal named COM5 whose board side is scripted: the core in
+// its start state, boxes recorded, the log in a private directory.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "chip/special_functions.h"
+#include "link/link.h"
+#include "link/port_names.h"
+#include "log/log.h"
+#include "log_lines.h"
+#include "protocols/iso15693/requests.h"
+#include "protocols/protocol_gate.h"
+#include "recording_shell.h"
+#include "scripted_board.h"
+#include "temp_dir.h"
+
+namespace corvex::testing {
+
+class Iso15693Fixture : public ::testing::Test {
+ protected:
+  Iso15693Fixture() {
+    ResetCore();
+    SetPortDirectory(dir.Path().string());
+    std::filesystem::create_symlink(board.DevicePath(), dir.Path() / "COM5");
+    detail::StorePortName("COM5");
+  }
+  ~Iso15693Fixture() override {
+    ResetCore();
+    SetPortDirectory("");
+  }
+
+  static void ResetCore() {
+    ResetLink();
+    ResetLog();
+    ResetProtocolGate();
+    ResetSpecialFunctionsState();
+    ResetIso15693State();
+  }
+
+  [[nodiscard]] std::vector<std::string> FileLog() const {
+    return LogTexts(dir.ReadFile(std::string(kLogFileName)));
+  }
+
+  TempDir dir;
+  RecordingShell shell;
+  ScriptedBoard board;
+};
+
+}  // namespace corvex::testing

@@ -1,0 +1,39 @@
+// The modules a test program may select and the lookup of a "module" line's operand.
+#include "script/module_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "protocols/iso15693/script_commands.h"
+
+namespace corvex {
+namespace {
+
+TEST(ModuleTableTest, ListsTheModulesInTheirFixedOrder) {
+  constexpr std::string_view names[] = {"15693", "14443A", "14443B", "SR176",
+                                        "BRISA", "FELICA", "EPC",    "NFC"};
+  const auto& table = ModuleTable();
+  ASSERT_EQ(table.size(), std::size(names));
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    EXPECT_EQ(table[row].name, names[row]) << row;
+    EXPECT_EQ(FindModule(names[row]), static_cast<int>(row)) << names[row];
+  }
+}
+
+TEST(ModuleTableTest, OnlyIso15693HasAHandlerSoFar) {
+  const auto& table = ModuleTable();
+  EXPECT_EQ(table[0].handler, &Handle15693Command);
+  for (std::size_t row = 1; row < table.size(); ++row) {
+    EXPECT_EQ(table[row].handler, nullptr) << table[row].name;
+  }
+}
+
+TEST(ModuleTableTest, FindModuleRefusesEveryOtherName) {
+  for (std::string_view name : {"nfc", "Felica", "15693 ", "1569", "#15693", "#", "", "module"}) {
+    EXPECT_EQ(FindModule(name), -1) << '"' << name << '"';
+  }
+}
+
+}  // namespace
+}  // namespace corvex
