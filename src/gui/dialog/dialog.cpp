@@ -242,7 +242,10 @@ bool Dialog::IsTimerRunning(int id) const {
   return found != timers_.end() && found->second->isActive();
 }
 
-void Dialog::reject() { OnCancel(); }
+void Dialog::reject() {
+  // A page inside another window is not ended by Escape; only windows are.
+  if (isWindow()) OnCancel();
+}
 
 void Dialog::OnCancel() { QDialog::reject(); }
 

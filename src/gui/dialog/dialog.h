@@ -85,7 +85,7 @@ class Dialog : public QDialog {
   void KillTimer(int id);
   [[nodiscard]] bool IsTimerRunning(int id) const;
 
-  // Escape and the close box come here.
+  // Escape and the close box come here; they end windows, never pages embedded in a window.
   void reject() override;
 
  protected:

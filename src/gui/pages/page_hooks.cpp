@@ -12,6 +12,5 @@ void NfcPrepareForFeliCa() {}
 void HideBrisaSearchGroup() {}
 void HideEpcSearchGroup() {}
 void NfcPageEntered() {}
-void RefreshRegistersPage() {}
 
 }  // namespace corvex::gui

@@ -47,8 +47,6 @@ class CTabTest final : public Dialog {
  protected:
   void DoDataExchange(DataExchange& exchange) override;
   void OnInitDialog() override;
-  // Esc must not close a page of the main window.
-  void OnCancel() override {}
 
  private:
   void BuildLayout();

@@ -7,6 +7,8 @@
 
 #include "pages/empty_page.h"
 #include "pages/page_hooks.h"
+#include "pages/tab15693.h"
+#include "pages/tabregisters.h"
 #include "pages/tabtest.h"
 #include "protocols/protocol_gate.h"
 #include "tabs/page_events.h"
@@ -57,9 +59,9 @@ CMyTabCtrl::CMyTabCtrl(QWidget* parent)
   layout->addWidget(tabBar_);
   layout->addWidget(pageFrame, 1);
 
-  pages_ = {new EmptyPage(129, pageFrame), new EmptyPage(138, pageFrame),
+  pages_ = {new CTab15693(pageFrame),      new EmptyPage(138, pageFrame),
             new EmptyPage(130, pageFrame), new EmptyPage(139, pageFrame),
-            new EmptyPage(135, pageFrame), new EmptyPage(136, pageFrame),
+            new EmptyPage(135, pageFrame), new CTabRegisters(pageFrame),
             new EmptyPage(137, pageFrame), new CTabTest(pageFrame)};
   detail::AssignPageIndexes();
 }
