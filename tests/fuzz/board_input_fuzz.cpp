@@ -4,13 +4,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 #include "board.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using corvex::board::Board;
   using corvex::board::BoardSetup;
-  Board board{BoardSetup{}};
+  // Built once: parsing the default field is not what is being fuzzed.
+  static const corvex::board::Scenario field = corvex::board::Scenario::Default();
+  BoardSetup setup;
+  setup.scenario = field;
+  Board board{std::move(setup)};
   corvex::board::TimePoint now{};
   std::string_view input(reinterpret_cast<const char*>(data), size);
   while (!input.empty()) {
