@@ -6,6 +6,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "board_process.h"
@@ -131,7 +132,9 @@ TEST_F(CliTest, UsageErrors) {
                                                        {"detect", "x"},
                                                        {"--port", "LPT1", "detect"},
                                                        {"--bogus"},
-                                                       {"send", "FF", "FF"}};
+                                                       {"send", "FF", "FF"},
+                                                       {"module"},
+                                                       {"module", "15693"}};
   for (const auto& arguments : cases) {
     const auto result = Cli(arguments);
     EXPECT_EQ(result.exitStatus, 2) << ::testing::PrintToString(arguments);
@@ -145,6 +148,52 @@ TEST_F(CliTest, EmptyPayloadAsksForAString) {
   const auto result = Cli({"--port", "COM3", "send", ""});
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err, "corvex-cli: Please, enter String\n");
+}
+
+TEST_F(CliTest, ModuleLinesRunInOrderAndPrintTheRepliesTheyLeave) {
+  testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
+  const auto result =
+      Cli({"--port", "COM3", "module", "15693", "set data_coding_mode 4", "set_protocol",
+           "flag address 1", "set UID 78563412000007E0", "set first_block 01", "read_single_block",
+           "flag address 0", "inventory"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  // Only the commands leave replies; the set-up's own exchanges are in the log alone.
+  EXPECT_EQ(result.out,
+            "[0044332211]\n"
+            "[][][][][][][][][78563412000007E0,5B][][][][][z,52][][]\n");
+  EXPECT_THAT(Trace(), HasSubstr("011300030418202078563412000007E0010000\n"));
+}
+
+TEST_F(CliTest, ModuleLineMistakeStopsEverythingBeforeAnythingIsSent) {
+  testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"15693", "set data_coding_mode 4", "set_protocol", "flag select 2"},
+       "corvex-cli: Invalid flag value '2' in line 3\n"},
+      {{"15693", "inventory", "write_two_blocks"},
+       "corvex-cli: Invalid keyword 'write_two_blocks' in line 2\n"},
+      {{"15693", "flag"}, "corvex-cli: Short 'flag' (corvex-cli:1)\n"},
+      {{"14443Z", "inventory"}, "corvex-cli: unknown module '14443Z'\n"},
+      {{"SR176", "anything"}, "corvex-cli: module 'SR176' has no commands\n"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    std::vector<std::string> command = {"module"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const auto result = Cli(command);
+    EXPECT_EQ(result.exitStatus, 2) << message;
+    EXPECT_EQ(result.err, message);
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_EQ(Trace(), "");
+}
+
+TEST_F(CliTest, ModuleCommandRefusedByTheGateLeavesNoReplyAndSendsNothing) {
+  testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
+  const auto result = Cli({"--port", "COM3", "module", "15693", "inventory"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_THAT(dir.ReadFile("rfid-reader.log"), HasSubstr("Please, set Protocol"));
+  EXPECT_EQ(Trace(), "");
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ struct LinkState {
   SerialPort port;
   int showFramesFlag = 1;
   int chipEnabledFlag = 1;
-  std::size_t repliesRead = 0;
 };
 
 LinkState link;
@@ -99,7 +98,6 @@ int SendCommand(std::string_view payload, int mode, int extra, std::optional<Sec
 int ReadReply(std::string& reply, std::size_t size) {
   const auto count = ReadFromPort(reply, size, false);
   if (!count) return 0;
-  ++link.repliesRead;
   if (*count > 0) {
     LogFrameLine("<-- ", reply);
   } else {
@@ -151,8 +149,6 @@ void SetChipEnabledFlag(int enabled) { link.chipEnabledFlag = enabled; }
 const std::string& PortName() { return link.portName; }
 
 void ClosePort() { link.port.Close(); }
-
-std::size_t RepliesRead() { return link.repliesRead; }
 
 void ResetLink() { link = LinkState{}; }
 

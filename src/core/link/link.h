@@ -75,15 +75,10 @@ void SetChipEnabledFlag(int enabled);
 // The port the link opens; set by SetPortName after a port search.
 const std::string& PortName();
 
-// How many times ReadReply has read the port (time-outs included) since the start: tells a
-// caller whether an operation it ran exchanged anything with the board.
-std::size_t RepliesRead();
-
 // Closes the port (the next exchange reopens it).
 void ClosePort();
 
-// Back to the start state: port closed, no port name, frames shown, chip enabled, no replies
-// counted.
+// Back to the start state: port closed, no port name, frames shown, chip enabled.
 void ResetLink();
 
 namespace detail {
