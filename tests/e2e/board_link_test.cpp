@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "board_process.h"
+#include "core_state.h"
 #include "far_end.h"
 #include "link/link.h"
 #include "link/port_names.h"
@@ -29,17 +30,10 @@ using ::testing::StartsWith;
 class BoardLinkTest : public ::testing::Test {
  protected:
   BoardLinkTest() {
-    ResetLink();
-    ResetLog();
-    ResetPortSearch();
+    testing::ResetCoreState();
     SetPortDirectory(dir.Path().string());
   }
-  ~BoardLinkTest() override {
-    ResetLink();
-    ResetLog();
-    ResetPortSearch();
-    SetPortDirectory("");
-  }
+  ~BoardLinkTest() override { testing::ResetCoreState(); }
 
   [[nodiscard]] std::vector<std::string> FileLog() const {
     return testing::LogTexts(dir.ReadFile("rfid-reader.log"));

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "board_process.h"
+#include "core_state.h"
 #include "link/link.h"
 #include "link/port_names.h"
 #include "link/port_search.h"
@@ -20,17 +21,10 @@ using ::testing::ElementsAre;
 class SpecialFunctionsTest : public ::testing::Test {
  protected:
   SpecialFunctionsTest() {
-    ResetLink();
-    ResetLog();
-    ResetSpecialFunctionsState();
+    testing::ResetCoreState();
     SetPortDirectory(dir.Path().string());
   }
-  ~SpecialFunctionsTest() override {
-    ResetLink();
-    ResetLog();
-    ResetSpecialFunctionsState();
-    SetPortDirectory("");
-  }
+  ~SpecialFunctionsTest() override { testing::ResetCoreState(); }
 
   [[nodiscard]] std::string Trace() const { return dir.ReadFile("trace"); }
 

@@ -1,40 +1,24 @@
 #include "main_window_fixture.h"
 
-#include <algorithm>
-#include <sstream>
-
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
-#include <QRadioButton>
 #include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTabBar>
 #include <QTest>
+#include <algorithm>
+#include <sstream>
 
-#include "chip/special_functions.h"
-#include "link/link.h"
+#include "core_state.h"
 #include "link/port_names.h"
-#include "link/port_search.h"
 #include "log/log.h"
 #include "log_lines.h"
-#include "protocols/protocol_gate.h"
 #include "tabs/mytabctrl.h"
 
 namespace corvex::testing {
-namespace {
-
-void ResetCore() {
-  ResetLink();
-  ResetLog();
-  ResetPortSearch();
-  ResetProtocolGate();
-  ResetSpecialFunctionsState();
-}
-
-}  // namespace
-
 MainWindowFixture::MainWindowFixture() : shell_(boxes) {
-  ResetCore();
+  ResetCoreState();
   SetPortDirectory(dir.Path().string());
   InstallShell(&shell_);
 }
@@ -43,8 +27,7 @@ MainWindowFixture::~MainWindowFixture() {
   window_.reset();
   board_.reset();
   InstallShell(nullptr);
-  ResetCore();
-  SetPortDirectory("");
+  ResetCoreState();
 }
 
 void MainWindowFixture::StartBoard(int com, std::vector<std::string> extraArgs) {
@@ -67,8 +50,8 @@ void MainWindowFixture::Click(const gui::Dialog& dialog, int id) {
   ASSERT_TRUE(button->isVisible() && button->isEnabled()) << "control " << id;
   // A check box or radio button takes clicks on its indicator and text only, which need not
   // reach the middle of a widget that its layout has stretched.
-  const bool indicatorFirst = qobject_cast<QCheckBox*>(button) != nullptr ||
-                              qobject_cast<QRadioButton*>(button) != nullptr;
+  const bool indicatorFirst =
+      qobject_cast<QCheckBox*>(button) != nullptr || qobject_cast<QRadioButton*>(button) != nullptr;
   const QPoint at = indicatorFirst ? QPoint(std::min(8, button->width() / 2), button->height() / 2)
                                    : button->rect().center();
   QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, at);

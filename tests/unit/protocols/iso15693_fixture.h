@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "chip/special_functions.h"
+#include "core_state.h"
 #include "link/link.h"
 #include "link/port_names.h"
 #include "log/log.h"
 #include "log_lines.h"
 #include "protocols/iso15693/requests.h"
-#include "protocols/protocol_gate.h"
 #include "recording_shell.h"
 #include "scripted_board.h"
 #include "temp_dir.h"
@@ -24,23 +23,12 @@ namespace corvex::testing {
 class Iso15693Fixture : public ::testing::Test {
  protected:
   Iso15693Fixture() {
-    ResetCore();
+    ResetCoreState();
     SetPortDirectory(dir.Path().string());
     std::filesystem::create_symlink(board.DevicePath(), dir.Path() / "COM5");
     detail::StorePortName("COM5");
   }
-  ~Iso15693Fixture() override {
-    ResetCore();
-    SetPortDirectory("");
-  }
-
-  static void ResetCore() {
-    ResetLink();
-    ResetLog();
-    ResetProtocolGate();
-    ResetSpecialFunctionsState();
-    ResetIso15693State();
-  }
+  ~Iso15693Fixture() override { ResetCoreState(); }
 
   [[nodiscard]] std::vector<std::string> FileLog() const {
     return LogTexts(dir.ReadFile(std::string(kLogFileName)));

@@ -1,0 +1,23 @@
+#include "core_state.h"
+
+#include "chip/special_functions.h"
+#include "link/link.h"
+#include "link/port_names.h"
+#include "link/port_search.h"
+#include "log/log.h"
+#include "protocols/iso15693/requests.h"
+#include "protocols/protocol_gate.h"
+
+namespace corvex::testing {
+
+void ResetCoreState() {
+  ResetLink();
+  ResetLog();
+  ResetPortSearch();
+  ResetProtocolGate();
+  ResetSpecialFunctionsState();
+  ResetIso15693State();
+  SetPortDirectory("");
+}
+
+}  // namespace corvex::testing
