@@ -10,11 +10,13 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <algorithm>
 
 #include "app/about_dialog.h"
 #include "app/corvexdlg.h"
+#include "chip/special_functions.h"
 #include "link/link.h"
 #include "log/log.h"
 #include "main_window_fixture.h"
@@ -29,6 +31,15 @@ using ::testing::Not;
 
 class MainWindowTest : public testing::MainWindowFixture {
  protected:
+  // The text of the last non-empty line in view at the bottom of the log pane.
+  [[nodiscard]] std::string LineAtPaneBottom() const {
+    auto* pane = Window().ControlAs<QPlainTextEdit>(gui::kLogPaneId);
+    QTextBlock block = pane->cursorForPosition(QPoint(0, pane->viewport()->height() - 1)).block();
+    while (block.isValid() && block.text().isEmpty()) block = block.previous();
+    const QString text = block.text();
+    return text.mid(text.indexOf('\t') + 1).toStdString();
+  }
+
   // The board's trace once it has recorded `count` lines (it traces on its own time).
   [[nodiscard]] std::string TraceOfLines(std::size_t count) const {
     std::string trace;
@@ -134,9 +145,16 @@ TEST_F(MainWindowTest, PaneDropsItsThirteenOldestLinesOnceItHoldsMoreThanAHundre
   ASSERT_EQ(pane.size(), 88U);
   EXPECT_EQ(pane.front(), "line 14");
   EXPECT_EQ(pane.back(), "line 101");
-  // The newest line is in view.
-  auto* paneWidget = Window().ControlAs<QPlainTextEdit>(gui::kLogPaneId);
-  EXPECT_EQ(paneWidget->verticalScrollBar()->value(), paneWidget->verticalScrollBar()->maximum());
+  EXPECT_EQ(LineAtPaneBottom(), "line 101");
+}
+
+TEST_F(MainWindowTest, NewestLineStaysInViewWhenTheWindowTransfersItsControls) {
+  OpenMainWindow();
+  for (int line = 1; line <= 60; ++line) LogMessage("line " + std::to_string(line));
+  ASSERT_EQ(LineAtPaneBottom(), "line 60");
+  // A set-up elsewhere refreshes the status panel's boxes, which transfers every control.
+  ShowDefaultSpecialFunctions();
+  EXPECT_EQ(LineAtPaneBottom(), "line 60");
 }
 
 TEST_F(MainWindowTest, ClearLogLeavesOneBlankAndTheFileUntouched) {

@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 #include "app/about_dialog.h"
@@ -195,8 +195,10 @@ void CCorvexDlg::ShowLogText(const std::string& text) {
   UpdateData(true);
   logText_ = text;
   UpdateData(false);
+  // The scroll range of a text just set is not laid out yet; the cursor at its end is.
   auto* pane = ControlAs<QPlainTextEdit>(kLogPaneId);
-  pane->verticalScrollBar()->setValue(pane->verticalScrollBar()->maximum());
+  pane->moveCursor(QTextCursor::End);
+  pane->ensureCursorVisible();
 }
 
 void CCorvexDlg::ShowPortList() {

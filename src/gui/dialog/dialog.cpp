@@ -115,10 +115,13 @@ std::string Dialog::ItemText(int id) const {
 void Dialog::SetItemText(int id, std::string_view text) {
   QWidget* control = RequireControl(id);
   const QString value = ToQString(text);
+  // Text that is already there is left alone, so that a transfer of a whole dialog keeps the
+  // edits' scroll positions and cursors.
   if (auto* edit = qobject_cast<QLineEdit*>(control)) {
-    edit->setText(value);
+    if (edit->text() != value) edit->setText(value);
   } else if (auto* pane = qobject_cast<QPlainTextEdit*>(control)) {
-    pane->setPlainText(value);
+    // The pane keeps line ends as bare line feeds; CR LF text is the same text.
+    if (pane->toPlainText() != QString(value).remove(QChar('\r'))) pane->setPlainText(value);
   } else if (auto* button = qobject_cast<QAbstractButton*>(control)) {
     button->setText(value);
   } else if (auto* label = qobject_cast<QLabel*>(control)) {
