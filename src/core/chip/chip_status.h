@@ -22,10 +22,6 @@ FifoStatusTexts DecodeFifoStatus(unsigned value);
 // The hexadecimal value between a reply's first "[" and the first "]" after it.
 std::optional<unsigned> BracketedRegisterValue(std::string_view reply);
 
-// Hexadecimal text read as a number: leading blanks skipped, digits up to the first other
-// character; nothing when no digit comes first.
-std::optional<unsigned> ParseHexNumber(std::string_view text);
-
 struct ChipStatusReading {
   bool sent = false;  // the IRQ status request went out
   std::optional<IrqStatusTexts> irq;

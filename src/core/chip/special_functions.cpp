@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "chip/chip_status.h"
+#include "link/hex_field.h"
 #include "link/link.h"
 #include "log/log.h"
 #include "shell/shell.h"
@@ -12,14 +12,10 @@ namespace {
 
 int tagSearchRunning = 0;
 
-// Sends one switch and reads its acknowledgement. A refused send is not followed by a read:
-// nothing can answer it, and the read would only wait out its time-out or report the missing
-// port a second time.
+// Sends one switch and reads its acknowledgement, which says nothing more.
 int Exchange(std::string_view payload) {
-  if (SendCommand(payload, kFramedMode) != 0) return 1;
   std::string reply;
-  ReadReply(reply, kReplyCapacity);
-  return 0;
+  return ExchangeCommand(payload, reply);
 }
 
 }  // namespace

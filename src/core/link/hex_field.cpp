@@ -1,6 +1,8 @@
 #include "link/hex_field.h"
 
+#include <cctype>
 #include <cstdlib>
+#include <limits>
 
 #include "log/log.h"
 #include "text/format_text.h"
@@ -118,6 +120,23 @@ std::string ReverseHexBytes(std::string_view hexText) {
   }
   reversed.append(hexText.substr(pairs * 2));
   return reversed;
+}
+
+std::optional<unsigned> ParseHexNumber(std::string_view text) {
+  std::size_t at = 0;
+  while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0) ++at;
+  constexpr unsigned kLargestBeforeShift = std::numeric_limits<unsigned>::max() >> 4;
+  unsigned value = 0;
+  bool anyDigit = false;
+  for (; at < text.size() && IsHexDigit(text[at]); ++at) {
+    // Saturate like the C library's conversion rather than wrap on absurd input.
+    value = value > kLargestBeforeShift
+                ? std::numeric_limits<unsigned>::max()
+                : (value << 4) | static_cast<unsigned>(HexDigitValue(text[at]));
+    anyDigit = true;
+  }
+  if (!anyDigit) return std::nullopt;
+  return value;
 }
 
 }  // namespace corvex

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,10 @@ std::string HexToBinaryText(std::string_view hexText);
 // `digitCount` hexadecimal digits from groups of four binary digits (missing ones count as 0).
 // More than 11 digits are refused: logged, and the binary text is returned unchanged.
 std::string BinaryToHexText(std::string_view binaryText, int digitCount);
+
+// Hexadecimal text read as a number, as the C library's "%x" reads it: leading blanks skipped,
+// digits up to the first other character; nothing when no digit comes first. Saturates.
+std::optional<unsigned> ParseHexNumber(std::string_view text);
 
 // Reverses the order of the bytes (digit pairs) of a hexadecimal text; an odd trailing digit
 // stays last.

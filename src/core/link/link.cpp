@@ -106,6 +106,12 @@ int ReadReply(std::string& reply, std::size_t size) {
   return static_cast<int>(*count);
 }
 
+int ExchangeCommand(std::string_view payload, std::string& reply) {
+  if (SendCommand(payload, kFramedMode) != 0) return 1;
+  ReadReply(reply, kReplyCapacity);
+  return 0;
+}
+
 int PollReply(std::string& reply, std::size_t size) {
   const auto count = ReadFromPort(reply, size, true);
   if (!count) return -1;

@@ -49,6 +49,11 @@ int SendCommand(std::string_view payload, int mode, int extra = 0,
 // (0 when nothing came, logged as a time-out, or when no port could be opened).
 int ReadReply(std::string& reply, std::size_t size = kReplyCapacity);
 
+// One framed command and its reply: SendCommand, then ReadReply into `reply` unless the command
+// was refused (nothing could answer it; a read would only wait out its time-out or report the
+// missing port again). Returns SendCommand's result.
+int ExchangeCommand(std::string_view payload, std::string& reply);
+
 // As ReadReply, for polling: opens the port with the quick time-outs, logs nothing when nothing
 // came, and returns -1 when no port could be opened.
 int PollReply(std::string& reply, std::size_t size = kReplyCapacity);

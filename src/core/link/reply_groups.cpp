@@ -31,6 +31,14 @@ std::vector<ReplyGroup> ReplyGroups(std::string_view reply) {
   return groups;
 }
 
+std::optional<std::string_view> FirstBracketedText(std::string_view reply) {
+  const std::size_t open = reply.find('[');
+  if (open == std::string_view::npos) return std::nullopt;
+  const std::size_t close = reply.find(']', open + 1);
+  if (close == std::string_view::npos) return std::nullopt;
+  return reply.substr(open + 1, close - open - 1);
+}
+
 bool IsFirmwareErrorReply(std::string_view reply) {
   return reply.find("[x") != std::string_view::npos;
 }

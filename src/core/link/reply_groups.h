@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,10 @@ struct ReplyGroup {
 // The limit counts every "[" examined, skipped or not. A group whose digits end at any other
 // character is returned with `complete` false, and the walk goes on from that character.
 std::vector<ReplyGroup> ReplyGroups(std::string_view reply);
+
+// The text between a reply's first "[" and the first "]" after it (a single answer: a register
+// value, a tag's response); nothing when either is missing.
+std::optional<std::string_view> FirstBracketedText(std::string_view reply);
 
 // A reply containing "[x" is the firmware's error report.
 bool IsFirmwareErrorReply(std::string_view reply);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 
-#include "chip/chip_status.h"
 #include "chip/special_functions.h"
 #include "link/hex_field.h"
 #include "link/link.h"
@@ -85,9 +84,11 @@ int ScanRegisterBlock(std::string_view reply, int count, RegisterTable& table) {
 }
 
 int ReadRegisterBlock(RegisterTable& table, unsigned start, int count) {
-  if (SendCommand(FormatText(kReadRegisterBlockPattern, count, start), kFramedMode) != 0) return 1;
   std::string reply;
-  if (ReadReply(reply, kReplyCapacity) == 0) return 1;
+  if (ExchangeCommand(FormatText(kReadRegisterBlockPattern, count, start), reply) != 0 ||
+      reply.empty()) {
+    return 1;
+  }
   return ScanRegisterBlock(reply, count, table);
 }
 
@@ -166,11 +167,10 @@ int WriteRegisters(const RegisterTable& fields) {
     LogMessage(kNoRegisterChangedMessage);
     return 0;
   }
+  // The board's acknowledgements say nothing the editor uses.
+  std::string reply;
   for (const std::string& payload : payloads) {
-    if (SendCommand(payload, kFramedMode) != 0) return 1;
-    // The board's acknowledgement says nothing the editor uses.
-    std::string reply;
-    ReadReply(reply, kReplyCapacity);
+    if (ExchangeCommand(payload, reply) != 0) return 1;
   }
   return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "chip/chip_status.h"
+#include "link/hex_field.h"
 #include "text/format_text.h"
 
 namespace corvex {

@@ -1,10 +1,9 @@
 #include "script/tokens.h"
 
-#include <cstdio>
 #include <string>
 #include <utility>
 
-#include "chip/chip_status.h"
+#include "link/hex_field.h"
 #include "text/format_text.h"
 
 namespace corvex {
@@ -95,10 +94,8 @@ int CombineHex(std::string& target, std::string_view mask, char op) {
   std::string result;
   std::size_t position = 0;
   for (; position + 2 <= target.size() && position + 2 <= mask.size(); position += 2) {
-    char digits[3];
-    std::snprintf(digits, sizeof digits, "%2.2X",
-                  Combine(PairValue(target, position), PairValue(mask, position), op));
-    result.append(digits, 2);
+    result +=
+        FormatText("%2.2X", Combine(PairValue(target, position), PairValue(mask, position), op));
   }
   result.append(target, position);
   if (result.size() > kCombinedHexCapacity) result.resize(kCombinedHexCapacity);

@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "chip/chip_status.h"
 #include "chip/special_functions.h"
 #include "dialog/data_exchange.h"
 #include "link/hex_field.h"

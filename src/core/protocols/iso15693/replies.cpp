@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "chip/chip_status.h"
 #include "link/hex_field.h"
 #include "link/reply_groups.h"
 #include "log/log.h"
@@ -54,15 +53,6 @@ void DecodeSlot(std::string_view& rest, int slot, Inventory15693& inventory) {
   // A collision slot without signal is no row; a tag's slot always is.
   if (m == "0" && a == "0" && uid.empty()) return;
   inventory.rows.push_back({InventorySlotLabel15693(slot), displayUid, std::move(m), std::move(a)});
-}
-
-// The text between the first "[" and the first "]" after it.
-std::optional<std::string_view> FirstBracketedText(std::string_view reply) {
-  const std::size_t open = reply.find('[');
-  if (open == std::string_view::npos) return std::nullopt;
-  const std::size_t close = reply.find(']', open + 1);
-  if (close == std::string_view::npos) return std::nullopt;
-  return reply.substr(open + 1, close - open - 1);
 }
 
 // Block data after the two digits of the response flags.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "chip/chip_status.h"
 #include "chip/special_functions.h"
 #include "link/hex_field.h"
 #include "link/link.h"
@@ -131,14 +130,6 @@ std::optional<std::vector<std::string>> WriteMultipleBlocksPayloads(const std::s
   return payloads;
 }
 
-// Sends one payload and reads its answer; a refused send is not followed by a read, which
-// could only wait out its time-out or report the missing port again.
-int Exchange(std::string_view payload, std::string& reply) {
-  if (SendCommand(payload, kFramedMode) != 0) return 1;
-  ReadReply(reply, kReplyCapacity);
-  return 0;
-}
-
 }  // namespace
 
 Iso15693Params& Params15693() { return ModuleState().params; }
@@ -171,14 +162,15 @@ int SetProtocol15693(int codingIndex) {
   state.coding = codingIndex;
   SetProtocolChangedFlag(0);
   std::string reply;
-  Exchange(kIsoControlFor15693Payload, reply);
+  ExchangeCommand(kIsoControlFor15693Payload, reply);
   const unsigned isoControl = 4U * (state.params.doubleSubCarrier != 0 ? 1U : 0U) +
                               2U * (state.params.highDataRate != 0 ? 1U : 0U) +
                               (codingIndex != 0 ? 1U : 0U);
   const std::string_view power =
       state.params.halfPower != 0 ? kHalfPowerPayload : kFullPowerPayload;
-  Exchange(std::string(power) + std::string(kIsoControlRegister) + FormatText("%2.2X", isoControl),
-           reply);
+  ExchangeCommand(
+      std::string(power) + std::string(kIsoControlRegister) + FormatText("%2.2X", isoControl),
+      reply);
   return ResetSpecialFunctions() != 0 ? 1 : 0;
 }
 
@@ -190,7 +182,7 @@ int Send15693Command(int index, std::string& reply) {
   const auto payloads = Build15693Payloads(index, ModuleState().params);
   if (!payloads) return 1;
   for (const std::string& payload : *payloads) {
-    if (Exchange(payload, reply) != 0) return 1;
+    if (ExchangeCommand(payload, reply) != 0) return 1;
   }
   return 0;
 }

@@ -2,11 +2,10 @@
 
 #include <array>
 
-#include "log/log.h"
 #include "protocols/iso15693/requests.h"
+#include "script/line_reader.h"
 #include "script/module_table.h"
 #include "script/tokens.h"
-#include "text/format_text.h"
 
 namespace corvex {
 namespace {
@@ -75,36 +74,6 @@ int& FlagParameter(Iso15693Params& params, int flag) {
       return params.option;
   }
 }
-
-// Reads the words of one line and reports what is wrong with them.
-class LineReader {
- public:
-  LineReader(std::string_view line, std::string_view fileName, int lineNumber)
-      : cursor_(line), fileName_(fileName), lineNumber_(lineNumber) {}
-
-  // The next word into `word`; false after showing the "Short" text.
-  bool Next(std::string& word, std::string_view what) {
-    std::string message;
-    if (NextToken(cursor_, word, what, errorCount_, fileName_, lineNumber_, message) == 0) {
-      return true;
-    }
-    ShowError(message);
-    return false;
-  }
-
-  // The index of `word` in `table`; -1 after showing `pattern` filled with the word.
-  int Find(const std::string& word, KeywordTable table, const char* pattern) const {
-    const int index = FindKeyword(word, table);
-    if (index < 0) ShowError(FormatText(pattern, word.c_str(), lineNumber_));
-    return index;
-  }
-
- private:
-  std::string_view cursor_;
-  std::string_view fileName_;
-  int lineNumber_;
-  int errorCount_ = 0;
-};
 
 int HandleFlag(int execute, LineReader& reader) {
   std::string name;
