@@ -20,6 +20,7 @@ struct LinkState {
   SerialPort port;
   int showFramesFlag = 1;
   int chipEnabledFlag = 1;
+  std::optional<int> replyWaitLimit;
 };
 
 LinkState link;
@@ -30,6 +31,12 @@ void LogFrameLine(std::string_view prefix, std::string_view text) {
   std::string line(prefix);
   line += text;
   LogMessage(line, FrameLineFileOnly());
+}
+
+// Makes `port` the link's port, under the link's limit on waiting for a reply.
+void Adopt(SerialPort port) {
+  port.SetReplyWaitLimit(link.replyWaitLimit);
+  link.port = std::move(port);
 }
 
 void ApplyTimeouts(const TimeoutSet& timeouts) {
@@ -132,7 +139,7 @@ SerialPort* OpenPort(bool quick) {
     return nullptr;
   }
   port.SetTimeouts(quick ? kQuickTimeouts : kNormalTimeouts);
-  link.port = std::move(port);
+  Adopt(std::move(port));
   return &link.port;
 }
 
@@ -154,12 +161,17 @@ void SetChipEnabledFlag(int enabled) { link.chipEnabledFlag = enabled; }
 
 const std::string& PortName() { return link.portName; }
 
+void SetReplyWaitLimit(std::optional<int> ms) {
+  link.replyWaitLimit = ms;
+  link.port.SetReplyWaitLimit(ms);
+}
+
 void ClosePort() { link.port.Close(); }
 
 void ResetLink() { link = LinkState{}; }
 
 namespace detail {
-void AttachPort(SerialPort port) { link.port = std::move(port); }
+void AttachPort(SerialPort port) { Adopt(std::move(port)); }
 void StorePortName(std::string name) { link.portName = std::move(name); }
 }  // namespace detail
 

@@ -80,6 +80,11 @@ void SetChipEnabledFlag(int enabled);
 // The port the link opens; set by SetPortName after a port search.
 const std::string& PortName();
 
+// Every read of the link ends after `ms` when nothing at all has come by then, however long
+// its time-outs would wait; a reply that has begun still ends after its silence. nullopt (the
+// start state): the time-outs alone decide.
+void SetReplyWaitLimit(std::optional<int> ms);
+
 // Closes the port (the next exchange reopens it).
 void ClosePort();
 

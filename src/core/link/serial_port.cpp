@@ -69,7 +69,8 @@ SerialPort SerialPort::Open(const std::string& devicePath) {
 SerialPort::SerialPort(SerialPort&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       failed_(std::exchange(other.failed_, false)),
-      timeouts_(other.timeouts_) {}
+      timeouts_(other.timeouts_),
+      replyWaitLimit_(other.replyWaitLimit_) {}
 
 SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
   if (this != &other) {
@@ -77,6 +78,7 @@ SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     failed_ = std::exchange(other.failed_, false);
     timeouts_ = other.timeouts_;
+    replyWaitLimit_ = other.replyWaitLimit_;
   }
   return *this;
 }
@@ -126,15 +128,21 @@ std::size_t SerialPort::Read(char* buffer, std::size_t size) {
       Clock::now() +
       std::chrono::milliseconds(t.readMultiplier * static_cast<long long>(size) + t.readConstant);
   std::optional<Clock::time_point> intervalDeadline;
+  std::optional<Clock::time_point> firstCharacterDeadline;
+  if (replyWaitLimit_) {
+    firstCharacterDeadline = Clock::now() + std::chrono::milliseconds(*replyWaitLimit_);
+  }
 
   std::size_t received = 0;
   while (received < size) {
     int waitMs = -1;
-    if (totalLimited) waitMs = MillisecondsUntil(totalDeadline);
-    if (intervalDeadline) {
-      const int intervalMs = MillisecondsUntil(*intervalDeadline);
-      waitMs = waitMs < 0 ? intervalMs : std::min(waitMs, intervalMs);
-    }
+    const auto waitNoLongerThan = [&waitMs](Clock::time_point deadline) {
+      const int untilDeadline = MillisecondsUntil(deadline);
+      waitMs = waitMs < 0 ? untilDeadline : std::min(waitMs, untilDeadline);
+    };
+    if (totalLimited) waitNoLongerThan(totalDeadline);
+    if (intervalDeadline) waitNoLongerThan(*intervalDeadline);
+    if (received == 0 && firstCharacterDeadline) waitNoLongerThan(*firstCharacterDeadline);
     if (waitMs == 0) break;
 
     const auto ready = WaitFor(fd_, POLLIN, waitMs);

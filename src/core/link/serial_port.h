@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,10 @@ class SerialPort {
   void SetTimeouts(const TimeoutSet& timeouts) { timeouts_ = timeouts; }
   [[nodiscard]] const TimeoutSet& Timeouts() const { return timeouts_; }
 
+  // Ends a read after `ms` when no character has come by then, whatever the time-out set
+  // allows; once a character has come, the set alone decides. nullopt: no such limit.
+  void SetReplyWaitLimit(std::optional<int> ms) { replyWaitLimit_ = ms; }
+
   // Writes all of `text`; false when the write failed, was short or timed out.
   bool Write(std::string_view text);
 
@@ -68,6 +73,7 @@ class SerialPort {
   int fd_ = -1;
   bool failed_ = false;
   TimeoutSet timeouts_ = kNormalTimeouts;
+  std::optional<int> replyWaitLimit_;
 };
 
 }  // namespace corvex

@@ -1,6 +1,7 @@
 #include "log/log.h"
 
 #include <fstream>
+#include <utility>
 
 #include "log/log_pane_text.h"
 #include "log/time_stamp.h"
@@ -15,6 +16,7 @@ struct LogState {
   // retried only after the close marker, not on every message.
   bool fileOpen = false;
   bool paneSuspended = false;
+  std::string path;
   LogPaneTextModel pane;
 };
 
@@ -31,13 +33,12 @@ std::string FormatLogLine(std::string_view stamp, std::string_view text) {
   return line;
 }
 
-}  // namespace
-
-void WriteLog(std::string_view text, int fileOnly) {
+void WriteEntry(std::string_view text, int fileOnly, LogKind kind) {
   LogState& state = State();
   if (!state.fileOpen) {
     // Binary, so that the CR LF of every line reaches the file as written.
-    state.file.open(std::string(kLogFileName), std::ios::out | std::ios::trunc | std::ios::binary);
+    state.file.open(state.path.empty() ? std::string(kLogFileName) : state.path,
+                    std::ios::out | std::ios::trunc | std::ios::binary);
     state.fileOpen = true;
   }
   if (text == kLogCloseMarker) {
@@ -49,19 +50,30 @@ void WriteLog(std::string_view text, int fileOnly) {
   // Other programs may follow the file while the run goes on.
   state.file << line << std::flush;
 
-  if (fileOnly != 0 || state.paneSuspended) {
-    return;
+  const bool toPane = fileOnly == 0 && !state.paneSuspended;
+  if (toPane) {
+    state.pane.Add(line);
+    CurrentShell().ShowLogPane(state.pane.Shown());
   }
-  state.pane.Add(line);
-  CurrentShell().ShowLogPane(state.pane.Shown());
+  CurrentShell().MessageLogged({text, kind, toPane ? std::string_view(line) : std::string_view()});
 }
 
+}  // namespace
+
+void WriteLog(std::string_view text, int fileOnly) { WriteEntry(text, fileOnly, LogKind::kTrace); }
+
 void LogMessage(std::string_view text, int fileOnly) { WriteLog(text, fileOnly); }
+
+void LogFailure(std::string_view text, int fileOnly) {
+  WriteEntry(text, fileOnly, LogKind::kFailure);
+}
+
+void LogNotice(std::string_view text) { WriteEntry(text, 0, LogKind::kNotice); }
 
 void ShowError(std::string_view text) {
   Shell& shell = CurrentShell();
   shell.ShowMessageBox(std::string(text), shell.ApplicationName(), BoxButtons::kOk);
-  LogMessage(text, 0);
+  WriteEntry(text, 0, LogKind::kError);
 }
 
 void SuspendLogPane() { State().paneSuspended = true; }
@@ -74,6 +86,8 @@ void ClearLog() {
   CurrentShell().ShowLogPane(state.pane.Shown());
 }
 
+void SetLogFilePath(std::string path) { State().path = std::move(path); }
+
 const std::string& LogPaneText() { return State().pane.Shown(); }
 
 void ResetLog() {
@@ -82,6 +96,7 @@ void ResetLog() {
   state.file.clear();
   state.fileOpen = false;
   state.paneSuspended = false;
+  state.path.clear();
   state.pane.Reset();
 }
 

@@ -16,8 +16,15 @@ inline constexpr std::string_view kLogFileName = "rfid-reader.log";
 // to the pane. The close marker closes the file and is written nowhere.
 void WriteLog(std::string_view text, int fileOnly);
 
-// LogMessage is how modules log; WriteLog is the writer behind it.
+// LogMessage is how modules log progress and frames; WriteLog is the writer behind it.
 void LogMessage(std::string_view text, int fileOnly = 0);
+
+// Logs, as LogMessage does, a failure that no box reports (a command refused or a reply that
+// never came), so that the shell can tell the operation failed.
+void LogFailure(std::string_view text, int fileOnly = 0);
+
+// Logs why something failed, for file and pane; a shell without a pane shows it anyway.
+void LogNotice(std::string_view text);
 
 // Shows `text` in an OK box captioned with the application's name, then logs it.
 void ShowError(std::string_view text);
@@ -28,6 +35,10 @@ void ResumeLogPane();
 
 // The "Clear Log" button: the pane shows a single blank; the file is untouched.
 void ClearLog();
+
+// Where the log file is written from its next opening on ("" for kLogFileName in the current
+// directory, the start state).
+void SetLogFilePath(std::string path);
 
 // What the pane shows.
 const std::string& LogPaneText();

@@ -3,11 +3,29 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace corvex {
 
 enum class BoxButtons { kOk, kOkCancel, kYesNo, kYesNoCancel };
 enum class BoxAnswer { kOk, kCancel, kYes, kNo };
+
+// What a logged message tells (see log/log.h for the functions that log each kind).
+enum class LogKind {
+  kTrace,    // progress, and the frames that cross the port
+  kFailure,  // a failure that the log alone records: a refused command, a reply that never came
+  kNotice,   // a failure's cause that the user must see even without a log pane (why a port does
+             // not open, a lost link)
+  kError,    // the text of an error box, logged once the user has closed it
+};
+
+struct LogEntry {
+  std::string_view text;
+  LogKind kind;
+  // The line as the log pane shows it (time stamp, tab, text, CR LF); empty when the pane does
+  // not get it (a file-only message, or the pane suspended).
+  std::string_view paneLine;
+};
 
 class Shell {
  public:
@@ -28,6 +46,10 @@ class Shell {
 
   // The hidden port list (see link/port_search.h) has changed.
   virtual void PortListChanged() = 0;
+
+  // Every message the log writes, once, after it is written: a shell without a pane can mirror
+  // the pane's lines or tell that an operation failed and why.
+  virtual void MessageLogged(const LogEntry& /*entry*/) {}
 
   // Hooks into the main window's controls; a shell without a window ignores them.
 

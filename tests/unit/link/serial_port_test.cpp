@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -128,6 +129,40 @@ TEST(SerialPortTest, PiecesCloserThanTheIntervalJoinAndALongerGapEndsTheRead) {
   EXPECT_EQ(ReadText(port, 100), "[01][02]");
   farSide.join();
   EXPECT_EQ(ReadText(port, 100), "[03]");
+}
+
+// The longest wait the port asked poll() for, with the real poll behind it.
+int longestPollWait;
+int RecordingPoll(pollfd* fds, nfds_t count, int timeoutMs) {
+  longestPollWait = std::max(longestPollWait, timeoutMs);
+  return detail::RealPosix().poll(fds, count, timeoutMs);
+}
+
+TEST(SerialPortTest, ReplyWaitLimitEndsAReadThatGetsNothing) {
+  FarEnd far;
+  SerialPort port = SerialPort::Open(far.DevicePath());
+  port.SetTimeouts(kNormalTimeouts);  // alone, a read of 100 would wait 2.5 s
+  port.SetReplyWaitLimit(40);
+  PosixOverride restore;
+  longestPollWait = -1;
+  detail::Posix().poll = &RecordingPoll;
+  EXPECT_EQ(ReadText(port, 100), "");
+  EXPECT_GE(longestPollWait, 0);
+  EXPECT_LE(longestPollWait, 40);
+  EXPECT_FALSE(port.Failed());
+}
+
+TEST(SerialPortTest, ReplyWaitLimitLeavesABegunReplyToItsSilence) {
+  FarEnd far;
+  SerialPort port = SerialPort::Open(far.DevicePath());
+  port.SetTimeouts({1000, 0, 0, 20, 100});
+  port.SetReplyWaitLimit(200);
+  far.Send("[AB]");
+  PosixOverride restore;
+  longestPollWait = -1;
+  detail::Posix().poll = &RecordingPoll;
+  EXPECT_EQ(ReadText(port, 100), "[AB]");
+  EXPECT_GT(longestPollWait, 200) << "after the first character the silence interval decides";
 }
 
 TEST(SerialPortTest, InterruptedCallsAreRepeated) {

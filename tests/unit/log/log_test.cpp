@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -133,9 +134,17 @@ TEST_F(LogTest, ClearLogShowsOneBlankAndTheNextMessageAlone) {
   EXPECT_EQ(Unstamped(LogFile()), "old\r\nnew\r\n");
 }
 
+TEST_F(LogTest, FileGoesWhereItsPathSaysUntilTheLogIsReset) {
+  SetLogFilePath((dir_.Path() / "elsewhere.log").string());
+  LogMessage("here");
+  EXPECT_EQ(Unstamped(dir_.ReadFile("elsewhere.log")), "here\r\n");
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path() / kLogFileName));
+}
+
 TEST_F(LogTest, ResetLogReturnsToTheStartState) {
   LogMessage("earlier test");
   SuspendLogPane();
+  SetLogFilePath("earlier.log");
   ResetLog();
 
   LogMessage("fresh");
@@ -162,6 +171,22 @@ class EventShell final : public Shell {
     events.push_back("pane " + Unstamped(text));
   }
   void PortListChanged() override {}
+  void MessageLogged(const LogEntry& entry) override {
+    static constexpr std::array<const char*, 4> kKinds = {"trace", "failure", "notice", "error"};
+    events.push_back(
+        "logged " + std::string(kKinds.at(static_cast<std::size_t>(entry.kind))) + " " +
+        std::string(entry.text) +
+        (entry.paneLine.empty() ? " (file only)" : " = " + Unstamped(std::string(entry.paneLine))));
+  }
+
+  // The events of one kind ("box", "pane", "logged").
+  [[nodiscard]] std::vector<std::string> Events(const std::string& kind) const {
+    std::vector<std::string> chosen;
+    for (const auto& event : events) {
+      if (event.starts_with(kind + " ")) chosen.push_back(event);
+    }
+    return chosen;
+  }
 
   std::vector<std::string> events;
 
@@ -172,9 +197,32 @@ class EventShell final : public Shell {
 TEST_F(LogTest, ShowErrorLogsItsTextOnlyAfterTheBoxIsDismissed) {
   EventShell shell;
   ShowError("Please, set Protocol");
-  EXPECT_THAT(shell.events, ElementsAre("box corvex-probe: Please, set Protocol [OK]",
-                                        "pane Please, set Protocol\r\n"));
+  EXPECT_THAT(
+      shell.events,
+      ElementsAre("box corvex-probe: Please, set Protocol [OK]", "pane Please, set Protocol\r\n",
+                  "logged error Please, set Protocol = Please, set Protocol\r\n"));
   EXPECT_EQ(Unstamped(LogFile()), "Please, set Protocol\r\n");
+}
+
+TEST_F(LogTest, EveryMessageReachesTheShellOnceWithItsKindAndItsPaneLine) {
+  EventShell shell;
+  LogMessage("COM3");
+  LogMessage("--> 0108000304FF0000", 1);
+  LogFailure("Please, set Protocol");
+  LogFailure("*** Read TIMEOUT ***", 1);
+  LogNotice("COM3 (/dev/ttyUSB3): missing");
+  SuspendLogPane();
+  LogNotice("while suspended");
+  ResumeLogPane();
+  LogMessage(kLogCloseMarker);
+  EXPECT_THAT(
+      shell.Events("logged"),
+      ElementsAre("logged trace COM3 = COM3\r\n", "logged trace --> 0108000304FF0000 (file only)",
+                  "logged failure Please, set Protocol = Please, set Protocol\r\n",
+                  "logged failure *** Read TIMEOUT *** (file only)",
+                  "logged notice COM3 (/dev/ttyUSB3): missing = COM3 (/dev/ttyUSB3): "
+                  "missing\r\n",
+                  "logged notice while suspended (file only)"));
 }
 
 }  // namespace
