@@ -16,4 +16,18 @@ void ConsoleShell::ShowLogPane(const std::string& /*text*/) {}
 
 void ConsoleShell::PortListChanged() {}
 
+void ConsoleShell::MessageLogged(const LogEntry& entry) {
+  // An error's box is on stderr already; its log line would only repeat it.
+  const bool mirrored = verbose_ && !entry.paneLine.empty() && entry.kind != LogKind::kError;
+  if (mirrored) {
+    // As the pane shows it, line ends included (a reply's own among them), ended as a
+    // terminal expects.
+    std::string line(entry.paneLine);
+    for (std::size_t crlf; (crlf = line.find("\r\n")) != std::string::npos;) line.erase(crlf, 1);
+    std::cerr << line << std::flush;
+  } else if (entry.kind == LogKind::kNotice) {
+    std::cerr << ApplicationName() << ": " << entry.text << std::endl;
+  }
+}
+
 }  // namespace corvex

@@ -1,5 +1,6 @@
 // The shell of corvex-cli: message boxes become lines on stderr, answered with their first
-// button; the log pane is not shown (the log file has every line).
+// button. There is no log pane; with `verbose` its lines go to stderr as the pane would show
+// them, and notices (why a port does not open, a lost link) go there in any case.
 #pragma once
 
 #include <string>
@@ -10,11 +11,17 @@ namespace corvex {
 
 class ConsoleShell final : public Shell {
  public:
+  explicit ConsoleShell(bool verbose = false) : verbose_(verbose) {}
+
   [[nodiscard]] std::string ApplicationName() const override;
   BoxAnswer ShowMessageBox(const std::string& text, const std::string& caption,
                            BoxButtons buttons) override;
   void ShowLogPane(const std::string& text) override;
   void PortListChanged() override;
+  void MessageLogged(const LogEntry& entry) override;
+
+ private:
+  bool verbose_;
 };
 
 }  // namespace corvex

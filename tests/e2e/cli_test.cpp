@@ -2,10 +2,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -125,22 +128,111 @@ TEST_F(CliTest, NamedPortThatDoesNotOpenIsReported) {
   EXPECT_EQ(result.err, "corvex-cli: Failed to open port COM8\n");
 }
 
-TEST_F(CliTest, UsageErrors) {
-  const std::vector<std::vector<std::string>> cases = {{},
-                                                       {"fly"},
-                                                       {"send"},
-                                                       {"detect", "x"},
-                                                       {"--port", "LPT1", "detect"},
-                                                       {"--bogus"},
-                                                       {"send", "FF", "FF"},
-                                                       {"module"},
-                                                       {"module", "15693"}};
+TEST_F(CliTest, UsageErrorsExitTwoBeforeAnythingIsSentOrLogged) {
+  testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"fly"},
+      {"send"},
+      {"detect", "x"},
+      {"--port", "LPT1", "detect"},
+      {"--bogus"},
+      {"--port"},
+      {"--verbose=1", "detect"},
+      {"--reply-timeout", "0", "detect"},
+      {"--reply-timeout", "2s", "detect"},
+      {"--log", "", "detect"},
+      {"send", "FF", "FF"},
+      {"send", "--bogus", "FF"},
+      {"send-raw", "-x"},
+      {"detect", "--port", "COM3"},
+      {"module"},
+      {"module", "15693"},
+  };
   for (const auto& arguments : cases) {
     const auto result = Cli(arguments);
     EXPECT_EQ(result.exitStatus, 2) << ::testing::PrintToString(arguments);
-    EXPECT_THAT(result.err, HasSubstr("usage: corvex-cli"));
+    EXPECT_THAT(result.err, HasSubstr("usage: corvex-cli")) << ::testing::PrintToString(arguments);
     EXPECT_EQ(result.out, "");
   }
+  EXPECT_EQ(Trace(), "");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rfid-reader.log"));
+}
+
+TEST_F(CliTest, HelpIsPrintedWithoutSendingAnything) {
+  testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
+  // {arguments, the usage line the help starts with, a text it must hold}
+  const std::vector<std::tuple<std::vector<std::string>, std::string, std::string>> cases = {
+      {{"--help"}, "COMMAND [ARGUMENT...]", "  send-raw TEXT"},
+      {{"-h"}, "COMMAND [ARGUMENT...]", "--reply-timeout MS"},
+      {{"--port", "COM3", "--help", "send", "FF"}, "COMMAND [ARGUMENT...]", "  module NAME"},
+      {{"detect", "--help"}, "detect", "COM12"},
+      {{"send", "-h"}, "send PAYLOAD", "hexadecimal"},
+      {{"send-raw", "--help"}, "send-raw TEXT", "without a frame"},
+      {{"--port", "COM3", "send-raw", "0108000304FF0000", "--help"}, "send-raw TEXT", "--"},
+      {{"module", "15693", "inventory", "--help"}, "module NAME LINE...", "set_protocol"},
+  };
+  for (const auto& [arguments, usage, text] : cases) {
+    const auto result = Cli(arguments);
+    EXPECT_EQ(result.exitStatus, 0) << ::testing::PrintToString(arguments);
+    EXPECT_TRUE(result.out.starts_with("usage: corvex-cli [OPTION...] " + usage + "\n"))
+        << result.out;
+    EXPECT_THAT(result.out, HasSubstr(text));
+    EXPECT_EQ(result.err, "");
+  }
+  EXPECT_EQ(Trace(), "");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rfid-reader.log"));
+}
+
+TEST_F(CliTest, VersionIsTheProjects) {
+  const auto result = Cli({"--version"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, std::string("corvex-cli ") + CORVEX_VERSION + "\n");
+}
+
+TEST_F(CliTest, TextAfterDoubleDashIsSentEvenWhenItLooksLikeAnOption) {
+  testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
+  Cli({"--port", "COM3", "send-raw", "--", "--help"});
+  EXPECT_EQ(TraceOnceWritten(), "--help\n");
+}
+
+TEST_F(CliTest, LogGoesWhereTheOptionSays) {
+  testing::BoardProcess board(dir.Path(), 3);
+  std::filesystem::create_directory(dir.Path() / "logs");
+  ASSERT_EQ(Cli({"--port", "COM3", "--log", "logs/run.log", "send", "FF"}).exitStatus, 0);
+  EXPECT_EQ(testing::LogTexts(dir.ReadFile("logs/run.log")).at(0), "--> 0108000304FF0000");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rfid-reader.log"));
+}
+
+TEST_F(CliTest, VerboseMirrorsThePaneOnStderrLineByLine) {
+  testing::BoardProcess board(dir.Path(), 3);
+  const auto result = Cli({"--verbose", "--port", "COM3", "send", "FF"});
+  EXPECT_EQ(result.exitStatus, 0);
+  // Every message reaches the pane here, so stderr is the log file with plain line ends.
+  std::string log = dir.ReadFile("rfid-reader.log");
+  log = std::regex_replace(log, std::regex("\r\n"), "\n");
+  EXPECT_EQ(result.err, log);
+  // The reply's own line end leaves an empty line after it.
+  EXPECT_THAT(testing::LogTexts(dir.ReadFile("rfid-reader.log")),
+              ElementsAre("--> 0108000304FF0000", "COM3", HasSubstr("MXD52"), ""));
+}
+
+TEST_F(CliTest, VerboseShowsAnErrorOnce) {
+  const auto result = Cli({"--verbose", "--port", "COM8", "send", "FF"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'),
+            static_cast<long>(testing::LogTexts(dir.ReadFile("rfid-reader.log")).size()));
+  EXPECT_THAT(result.err, HasSubstr("corvex-cli: Failed to open port COM8\n"));
+}
+
+TEST_F(CliTest, ReplyTimeoutCutsTheWaitForABoardThatStaysSilent) {
+  // Without the limit each of these reads would wait out 42.5 s.
+  testing::BoardProcess board(dir.Path(), 3, {"--drop-every", "1"});
+  const auto result = Cli({"--port", "COM3", "--reply-timeout", "300", "send", "FF"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "corvex-cli: no reply from the board on COM3\n");
+  EXPECT_THAT(testing::LogTexts(dir.ReadFile("rfid-reader.log")),
+              ElementsAre("--> 0108000304FF0000", "COM3", "*** Read TIMEOUT ***"));
 }
 
 TEST_F(CliTest, EmptyPayloadAsksForAString) {

@@ -1,0 +1,56 @@
+// Reading a command line: options ("--name", "--name VALUE", "--name=VALUE", a one-letter alias
+// such as "-h") and operands. "--" ends the options, so an operand may begin with "-".
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace corvex::cli {
+
+struct OptionSpec {
+  std::string_view name;        // "--port"
+  std::string_view valueName;   // "COMn"; empty for an option that takes no value
+  std::string_view alias = {};  // "-h"; empty for none
+};
+
+// Why a command line cannot run. `message` is shown after the program's name ("" when it has
+// been shown already); `withUsage` adds the usage line.
+struct UsageError {
+  std::string message;
+  bool withUsage = true;
+};
+
+class ParsedArguments {
+ public:
+  // Whether the option was given (by its name, not its alias).
+  [[nodiscard]] bool Has(std::string_view name) const;
+  // The value given last for an option that takes one.
+  [[nodiscard]] std::optional<std::string> Value(std::string_view name) const;
+  [[nodiscard]] const std::vector<std::string>& Operands() const { return operands_; }
+  // The arguments after the first operand, untouched, when reading stopped there.
+  [[nodiscard]] const std::vector<std::string>& Rest() const { return rest_; }
+
+ private:
+  friend std::variant<ParsedArguments, UsageError> ReadArguments(std::span<const std::string>,
+                                                                 std::span<const OptionSpec>, bool);
+  std::vector<std::pair<std::string_view, std::string>> given_;
+  std::vector<std::string> operands_;
+  std::vector<std::string> rest_;
+};
+
+// Reads `arguments` against the options in `specs`; an option not in them, a missing value or a
+// value given to an option that takes none is a usage error. With `stopAtFirstOperand`, the
+// first operand and everything after it are left for the caller (Operands() holds that first
+// one, Rest() what follows); otherwise options and operands may come in any order.
+std::variant<ParsedArguments, UsageError> ReadArguments(std::span<const std::string> arguments,
+                                                        std::span<const OptionSpec> specs,
+                                                        bool stopAtFirstOperand);
+
+// The number in `text`, when it is a plain decimal number from `least` to `most`.
+std::optional<int> ParseCount(std::string_view text, int least, int most);
+
+}  // namespace corvex::cli

@@ -1,0 +1,35 @@
+// A command of corvex-cli: one row of the command table (command_table.h), defined in its own
+// file under commands/. The program reads its own options first; the command's `parse` then
+// reads every argument of the command and checks it, so that a usage error sends nothing and
+// searches no port, and returns the command's run bound to what it read.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string_view>
+#include <variant>
+
+#include "arguments.h"
+
+namespace corvex::cli {
+
+class Session;
+
+// The command's work, run once parsing has succeeded; returns the exit status.
+using CommandRun = std::function<int(Session&)>;
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+struct Command {
+  std::string_view name;
+  std::string_view synopsis;  // the name and what follows it: "send PAYLOAD"
+  std::string_view summary;   // one line in the program's help
+  std::string_view help;      // what `corvex-cli NAME --help` prints under the usage line
+  // The command's options; "-h/--help" is every command's own and is read before these.
+  std::span<const OptionSpec> options;
+  std::variant<CommandRun, UsageError> (*parse)(const ParsedArguments& arguments);
+};
+
+}  // namespace corvex::cli

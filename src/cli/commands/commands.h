@@ -1,0 +1,13 @@
+// The commands of corvex-cli, one file each; command_table.cpp lists them.
+#pragma once
+
+#include "command.h"
+
+namespace corvex::cli {
+
+extern const Command kDetectCommand;
+extern const Command kSendCommand;
+extern const Command kSendRawCommand;
+extern const Command kModuleCommand;
+
+}  // namespace corvex::cli

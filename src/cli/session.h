@@ -1,0 +1,35 @@
+// What a command runs with: the program options, already applied to the core, and the one way
+// to reach the board's port.
+#pragma once
+
+#include <string>
+
+#include "console_shell.h"
+#include "program_options.h"
+#include "script/typed_command.h"
+
+namespace corvex::cli {
+
+class Session {
+ public:
+  Session(const ProgramOptions& options, ConsoleShell& shell) : options_(options), shell_(shell) {}
+
+  [[nodiscard]] const ProgramOptions& Options() const { return options_; }
+  [[nodiscard]] ConsoleShell& Shell() const { return shell_; }
+
+  // Makes the link use the port named by --port, or the one the port search finds; false after
+  // saying on stderr that no board was found.
+  [[nodiscard]] bool ChoosePort() const;
+
+ private:
+  const ProgramOptions& options_;
+  ConsoleShell& shell_;
+};
+
+// Prints a reply on stdout as one line, without the line ends the board put after it.
+void PrintReply(std::string reply);
+
+// The exit status of a typed command: its reply printed, or why there is none said on stderr.
+int FinishTypedCommand(const TypedCommandResult& result);
+
+}  // namespace corvex::cli
