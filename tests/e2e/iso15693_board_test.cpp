@@ -336,6 +336,26 @@ TEST_F(Iso15693BoardTest, TestProgramLinesReadABlockIntoTheReplyBuffer) {
   EXPECT_THAT(shell.boxes, IsEmpty());
 }
 
+// A block number read as the C library reads hexadecimal numbers: "0x0A" is block 0A.
+TEST_F(Iso15693BoardTest, TestProgramWritesFromAFirstBlockWrittenWithAHexPrefix) {
+  StartBoard({{.uid = kMemoryTagUid, .blockCount = 16}});
+  const std::vector<std::string_view> lines = {
+      "set data_coding_mode 4",    "set_protocol",          "flag address 1",
+      "set UID 78563412000007E0",  "set first_block 0x0A",  "set number_of_blocks 0x01",
+      "set data 8877665544332211", "write_multiple_blocks", "set first_block 0A",
+      "set number_of_blocks 01",   "read_multiple_blocks"};
+  std::string reply;
+  int lineNumber = 0;
+  for (const std::string_view line : lines) {
+    EXPECT_EQ(Handle15693Command(1, line, "write.tp", ++lineNumber, reply), 0) << line;
+  }
+  EXPECT_THAT(PayloadsAfterSetUp(),
+              ElementsAre("18202178563412000007E00A44332211", "18202178563412000007E00B88776655",
+                          "18202378563412000007E00A01"));
+  EXPECT_EQ(reply, "[004433221188776655]\r\n");
+  EXPECT_THAT(shell.boxes, IsEmpty());
+}
+
 TEST_F(Iso15693BoardTest, AfterAProtocolChangeCommandsAreLoggedAndNotSent) {
   StartBoard({kMemoryTag});
   ASSERT_EQ(SetProtocol15693(0), 0);

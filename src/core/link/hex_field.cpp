@@ -125,9 +125,16 @@ std::string ReverseHexBytes(std::string_view hexText) {
 std::optional<unsigned> ParseHexNumber(std::string_view text) {
   std::size_t at = 0;
   while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])) != 0) ++at;
+  const bool negative = at < text.size() && text[at] == '-';
+  if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+  // "0x" alone still reads as the number 0, its "x" ending the digits.
+  bool anyDigit = false;
+  if (at + 1 < text.size() && text[at] == '0' && (text[at + 1] == 'x' || text[at + 1] == 'X')) {
+    at += 2;
+    anyDigit = true;
+  }
   constexpr unsigned kLargestBeforeShift = std::numeric_limits<unsigned>::max() >> 4;
   unsigned value = 0;
-  bool anyDigit = false;
   for (; at < text.size() && IsHexDigit(text[at]); ++at) {
     // Saturate like the C library's conversion rather than wrap on absurd input.
     value = value > kLargestBeforeShift
@@ -136,7 +143,8 @@ std::optional<unsigned> ParseHexNumber(std::string_view text) {
     anyDigit = true;
   }
   if (!anyDigit) return std::nullopt;
-  return value;
+  // A minus sign negates in unsigned arithmetic, as the C library does.
+  return negative ? 0U - value : value;
 }
 
 }  // namespace corvex

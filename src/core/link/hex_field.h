@@ -50,8 +50,9 @@ std::string HexToBinaryText(std::string_view hexText);
 // More than 11 digits are refused: logged, and the binary text is returned unchanged.
 std::string BinaryToHexText(std::string_view binaryText, int digitCount);
 
-// Hexadecimal text read as a number, as the C library's "%x" reads it: leading blanks skipped,
-// digits up to the first other character; nothing when no digit comes first. Saturates.
+// Hexadecimal text read as a number, as the C library's "%x" reads it: leading blanks, an
+// optional sign and an optional "0x" or "0X" skipped, digits up to the first other character;
+// nothing when no number comes first. Saturates; a minus sign negates in unsigned arithmetic.
 std::optional<unsigned> ParseHexNumber(std::string_view text);
 
 // Reverses the order of the bytes (digit pairs) of a hexadecimal text; an odd trailing digit

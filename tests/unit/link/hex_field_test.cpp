@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -172,6 +173,35 @@ TEST_F(HexFieldTest, BinaryToHexTextRefusesMoreThanElevenDigitsAndReturnsItsInpu
   EXPECT_THAT(LogPaneText(),
               EndsWith("\t*** Too long binary number for hex conversion (1010, 12) ***\r\n"));
   EXPECT_TRUE(shell_.boxes.empty());
+}
+
+TEST(ParseHexNumberTest, ReadsWhatTheCLibrarysHexConversionReads) {
+  struct Case {
+    std::string_view text;
+    std::optional<unsigned> value;
+  };
+  const std::vector<Case> cases = {
+      {"0A", 0x0AU},
+      {"0x0A", 0x0AU},
+      {"0X1f", 0x1FU},
+      {" \t0xA", 0x0AU},
+      {"+a", 0x0AU},
+      {"12g4", 0x12U},
+      // The "x" ends the number when no digit follows it.
+      {"0x", 0U},
+      {"0xg", 0U},
+      {"0x0x1", 0U},
+      {"-1", 0xFFFFFFFFU},
+      {"-0x2", 0xFFFFFFFEU},
+      {"FFFFFFFFF", 0xFFFFFFFFU},
+      {"x1", std::nullopt},
+      {"-", std::nullopt},
+      {"", std::nullopt},
+      {"  ", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ParseHexNumber(c.text), c.value) << c.text;
+  }
 }
 
 TEST(ReverseHexBytesTest, ReversesDigitPairs) {
