@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "chip/special_functions.h"
 #include "link/hex_field.h"
@@ -26,9 +27,18 @@ constexpr RegisterBlock kLowBlock = {0x00, 23};
 constexpr RegisterBlock kIdBlock = {kChipIdAddress, 12};
 constexpr RegisterBlock kHighBlock = {0x18, 8};
 
-// A register value has at most two digits; a longer token or an empty one is a damaged reply,
-// and storing a guess from it could later be written back to the chip.
-constexpr std::size_t kMaxValueDigits = 2;
+// The board writes a register value in at most three digits. An empty token, a longer one or a
+// value above one byte is a damaged reply: its field holds two characters, so a Write after the
+// Read would send a cut-down guess back to the chip.
+constexpr std::size_t kMaxValueDigits = 3;
+constexpr unsigned kMaxRegisterValue = 0xFF;
+
+std::optional<unsigned> RegisterValue(std::string_view digits) {
+  if (digits.empty() || digits.size() > kMaxValueDigits) return std::nullopt;
+  const auto value = ParseHexNumber(digits);
+  if (!value || *value > kMaxRegisterValue) return std::nullopt;
+  return value;
+}
 
 int ReportWordCount(int count) {
   LogMessage(FormatText(kExpectingWordsMessage, count));
@@ -73,12 +83,16 @@ int ScanRegisterBlock(std::string_view reply, int count, RegisterTable& table) {
     }
     std::string digits;
     if (TakeHexField(rest, digits) != 0) continue;
-    if (digits.empty() || digits.size() > kMaxValueDigits) return ReportWordCount(count);
+    const auto value = RegisterValue(digits);
+    if (!value) {
+      LogMessage(FormatText(kInvalidReplyValueMessage, digits.c_str()));
+      return 1;
+    }
     if (values == count) {
       LogMessage(kTooManyWordsMessage);
       return 1;
     }
-    table[values++] = FormatText("%2.2X", ParseHexNumber(digits).value_or(0));
+    table[values++] = FormatText("%2.2X", *value);
   }
   return values == count ? 0 : ReportWordCount(count);
 }

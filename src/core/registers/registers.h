@@ -97,13 +97,15 @@ inline constexpr std::string_view kTooManyWordsMessage = "Too many words";
 inline constexpr const char* kExpectingWordsMessage = "expecting %d words";
 inline constexpr std::string_view kTopUpdateMessage = "top update";
 inline constexpr std::string_view kNoRegisterChangedMessage = "No register changed; skipping write";
+// A bracket of a block-read reply whose value is empty, longer than three digits or above FF.
+inline constexpr const char* kInvalidReplyValueMessage = "Invalid register value '%s' in reply";
 // A writable field that is empty or not hexadecimal: its text, then its label.
 inline constexpr const char* kInvalidRegisterValueMessage = "Invalid value '%s' in %s";
 
-// Takes the first value of every bracket of a block-read reply into table entries 0 to count - 1
-// ("%2.2X"). Brackets that start with "]", "z" or "Z" and brackets whose digits end at a
-// character other than ",", "]" or the end hold no value. Returns 1 (logged) when the reply holds
-// more or fewer than `count` values, or a value that is no register value.
+// Takes the first value of every bracket of a block-read reply, one to three digits, into table
+// entries 0 to count - 1 ("%2.2X"). Brackets that start with "]", "z" or "Z" and brackets whose
+// digits end at a character other than ",", "]" or the end hold no value. Returns 1 (logged) when
+// the reply holds more or fewer than `count` values, or a value that is no register value.
 // `count` is at most the size of the table.
 int ScanRegisterBlock(std::string_view reply, int count, RegisterTable& table);
 

@@ -97,11 +97,29 @@ INSTANTIATE_TEST_SUITE_P(
         ScanCase{"TwentyTwoOfTwentyThree", Values(22), 23, 1, {}, {"expecting 23 words"}},
         ScanCase{"TwentyFourthValue", Values(24), 23, 1, {}, {"Too many words"}},
         // The surplus is reported when it is parsed, before the damaged token after it.
-        ScanCase{"SurplusBeforeADamagedToken", Values(24) + "[123]", 23, 1, {}, {"Too many words"}},
-        ScanCase{"ThreeDigitToken", "[01][123][03]", 3, 1, {}, {"expecting 3 words"}},
         ScanCase{
-            "BracketWithNoDigitBeforeAComma", "[01][,7F][03]", 3, 1, {}, {"expecting 3 words"}},
-        ScanCase{"BracketAtTheEnd", "[01][02][", 2, 1, {}, {"expecting 2 words"}},
+            "SurplusBeforeADamagedToken", Values(24) + "[1234]", 23, 1, {}, {"Too many words"}},
+        ScanCase{"ThreeDigitTokens", "[01][0FF][00a]", 3, 0, {"01", "FF", "0A"}, {}},
+        // A byte's field would show a value above FF cut to two characters.
+        ScanCase{"ValueAboveOneByte",
+                 "[01][1FF][03]",
+                 3,
+                 1,
+                 {},
+                 {"Invalid register value '1FF' in reply"}},
+        ScanCase{"FourDigitToken",
+                 "[01][1234][03]",
+                 3,
+                 1,
+                 {},
+                 {"Invalid register value '1234' in reply"}},
+        ScanCase{"BracketWithNoDigitBeforeAComma",
+                 "[01][,7F][03]",
+                 3,
+                 1,
+                 {},
+                 {"Invalid register value '' in reply"}},
+        ScanCase{"BracketAtTheEnd", "[01][02][", 2, 1, {}, {"Invalid register value '' in reply"}},
         ScanCase{"NoReplyValues", "[x01]", 1, 1, {}, {"expecting 1 words"}}),
     [](const ::testing::TestParamInfo<ScanCase>& info) { return info.param.name; });
 
