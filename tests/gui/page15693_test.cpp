@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
@@ -154,6 +155,22 @@ TEST_F(Page15693Test, CustomCommandsShowAndHideAndAHiddenChoiceStaysChosen) {
   EXPECT_FALSE(Page().IsControlShown(gui::kWriteTwoBlocksId));
   EXPECT_FALSE(Page().IsControlShown(gui::kLockTwoBlocksId));
   EXPECT_EQ(Page().RadioIndex(gui::kInventoryId), kLockTwoBlocks15693);
+}
+
+TEST_F(Page15693Test, ReturnInAnEditableComboKeepsItsListAsItWas) {
+  OpenMainWindow();
+  ClickCommand(kReadSingleBlock15693);
+  for (const int id : {gui::kDataCodingId, gui::kUidId}) {
+    SCOPED_TRACE(id);
+    auto* combo = Page().ControlAs<QComboBox>(id);
+    ASSERT_NE(combo, nullptr);
+    const int items = combo->count();
+    combo->lineEdit()->clear();
+    QTest::keyClicks(combo->lineEdit(), "E0070000");
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(combo->count(), items);
+    EXPECT_EQ(Page().ItemText(id), "E0070000");
+  }
 }
 
 TEST_F(Page15693Test, ExecuteNeedsSetProtocolAgainAfterATabSwitch) {

@@ -252,4 +252,11 @@ void Dialog::reject() {
 
 void Dialog::OnCancel() { QDialog::reject(); }
 
+QComboBox* NewDropDownCombo(QWidget* parent) {
+  auto* combo = new QComboBox(parent);
+  combo->setEditable(true);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  return combo;
+}
+
 }  // namespace corvex::gui

@@ -13,6 +13,7 @@
 
 class QAbstractButton;
 class QButtonGroup;
+class QComboBox;
 
 namespace corvex::gui {
 
@@ -121,5 +122,9 @@ class Dialog : public QDialog {
   std::unordered_map<int, QButtonGroup*> radioGroups_;
   std::unordered_map<int, std::unique_ptr<QTimer>> timers_;
 };
+
+// A combo box the user can also type into, whose list only the program fills: Return takes the
+// typed text as the box's text and adds no item.
+QComboBox* NewDropDownCombo(QWidget* parent);
 
 }  // namespace corvex::gui

@@ -102,8 +102,7 @@ void CTab15693::BuildLayout() {
   RegisterRadioGroup(std::vector<int>(kCommandRadioIds.begin(), kCommandRadioIds.end()));
 
   // Set-up: coding, request flags, power.
-  auto* coding = Register(kDataCodingId, new QComboBox(this));
-  coding->setEditable(true);
+  auto* coding = Register(kDataCodingId, NewDropDownCombo(this));
   for (const std::string_view text : kDataCodings) AddComboItem(kDataCodingId, text);
 
   auto* flags = new QGroupBox("Flags", this);
@@ -128,8 +127,7 @@ void CTab15693::BuildLayout() {
   setUp->addWidget(Register(kSetProtocolId, new QPushButton("Set Protocol", this)));
 
   // Fields of the command.
-  auto* uid = Register(kUidId, new QComboBox(this));
-  uid->setEditable(true);
+  auto* uid = Register(kUidId, NewDropDownCombo(this));
   uid->lineEdit()->setMaxLength(kUidFieldLength);
   uid->setMinimumWidth(uid->fontMetrics().horizontalAdvance("DDDDDDDDDDDDDDDDDD") + 30);
   auto* fields = new QGridLayout;
