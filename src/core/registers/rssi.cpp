@@ -43,7 +43,7 @@ std::string ParseRssi(std::string_view text) {
   }
   const unsigned value = (static_cast<unsigned>(stable) << 6) | (static_cast<unsigned>(aux) << 3) |
                          static_cast<unsigned>(active);
-  return FormatText("%2.2X", value & 0xFFU);
+  return FormatText("%2.2X", value);
 }
 
 }  // namespace corvex

@@ -9,7 +9,8 @@ namespace corvex {
 // Hexadecimal register text to "%d.%d.%d".
 std::string FormatRssi(std::string_view hexText);
 
-// "%d.%d.%d" back to two upper-case hexadecimal digits; "00" unless all three numbers are read.
+// "%d.%d.%d" back to hexadecimal: (first << 6) | (second << 3) | third as "%2.2X", uncut, so a
+// number too large for its bits shows in the result. "00" unless all three numbers are read.
 std::string ParseRssi(std::string_view text);
 
 }  // namespace corvex

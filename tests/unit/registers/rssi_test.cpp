@@ -19,8 +19,17 @@ TEST(RssiTest, FormatSplitsStableAuxAndActive) {
 
 TEST(RssiTest, ParseJoinsTheThreeNumbersOrGivesZero) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"1.0.2", "42"}, {"0.7.7", "3F"}, {"0.0.0", "00"}, {" 1. 2. 3", "53"},
-      {"1.0", "00"},   {"a.b.c", "00"}, {"", "00"},      {"1.0.2 extra", "42"}};
+      {"1.0.2", "42"},
+      {"0.7.7", "3F"},
+      {"0.0.0", "00"},
+      {" 1. 2. 3", "53"},
+      {"1.0", "00"},
+      {"a.b.c", "00"},
+      {"", "00"},
+      {"1.0.2 extra", "42"},
+      // Numbers beyond their bits are joined in full, not cut to a byte.
+      {"9.9.9", "249"},
+      {"4.0.0", "100"}};
   for (const auto& [text, hex] : cases) EXPECT_EQ(ParseRssi(text), hex) << text;
 }
 
