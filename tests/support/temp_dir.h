@@ -1,9 +1,14 @@
 // A fresh directory for one test, made the current directory while the test runs (the log file
-// and report files land in the current directory), removed afterwards.
+// and report files land in the current directory), removed afterwards. It is also the test's
+// home: HOME and the XDG base directories point into it, so that nothing the test runs (the
+// toolkit's own state included) writes into the user's home.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace corvex::testing {
 
@@ -22,6 +27,8 @@ class TempDir {
  private:
   std::filesystem::path path_;
   std::filesystem::path previous_;
+  // Each home variable with the value it had before (nothing when it was not set).
+  std::vector<std::pair<std::string, std::optional<std::string>>> previousHome_;
 };
 
 }  // namespace corvex::testing

@@ -23,7 +23,8 @@ class CDirDialog2 {
   // When set, the chooser opens there and the user cannot leave it; a root that is not an
   // existing folder makes DoBrowse fail.
   std::string rootFolder;
-  // When set (and inside the root), this folder is selected as the chooser opens.
+  // When set (and inside the root), this folder is chosen as the chooser opens; otherwise the
+  // root is, or without a root the current folder.
   std::string initialFolder;
   // The chooser's title; "Open" when empty.
   std::string title;
