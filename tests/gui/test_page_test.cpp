@@ -200,7 +200,8 @@ const TypedCommandCase kTypedCommandCases[] = {
      "01080003040D0000",
      {"--> 01080003040D0000", "<-- [x01]"}},
     {"OddCount", gui::kSendId, "123", {kOddCount}, "", {kOddCount}},
-    {"Empty", gui::kSendId, "", {kEnterString}, "", {kEnterString}},
+    // A plain box: nothing to log.
+    {"Empty", gui::kSendId, "", {kEnterString}, "", {}},
     {"NotHex", gui::kSendId, "12G4", {kNotHex}, "", {kNotHex}},
     {"NotHexAndOdd", gui::kSendId, "0G", {kNotHex, kOddCount}, "", {kNotHex, kOddCount}},
     {"RawFrame",
@@ -212,7 +213,7 @@ const TypedCommandCase kTypedCommandCases[] = {
     // Raw text goes out as typed, unchecked; the board reports it as malformed.
     {"RawNotHex", gui::kSendRawId, "hello", {}, "hello", {"--> hello", "<-- [x02]"}},
     {"RawNoReplyCode", gui::kSendRawId, "0B", {}, "0B", {"--> 0B", "<-- [x02]"}},
-    {"RawEmpty", gui::kSendRawId, "", {kEnterString}, "", {kEnterString}},
+    {"RawEmpty", gui::kSendRawId, "", {kEnterString}, "", {}},
     {"RawTooLong", gui::kSendRawId, kOverflowingText, {kOverflow}, "", {kOverflow}},
 };
 

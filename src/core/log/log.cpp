@@ -71,8 +71,7 @@ void LogFailure(std::string_view text, int fileOnly) {
 void LogNotice(std::string_view text) { WriteEntry(text, 0, LogKind::kNotice); }
 
 void ShowError(std::string_view text) {
-  Shell& shell = CurrentShell();
-  shell.ShowMessageBox(std::string(text), shell.ApplicationName(), BoxButtons::kOk);
+  ShowMessage(text);
   WriteEntry(text, 0, LogKind::kError);
 }
 

@@ -2,7 +2,7 @@
 
 #include "link/hex_field.h"
 #include "link/link.h"
-#include "log/log.h"
+#include "shell/shell.h"
 
 namespace corvex {
 namespace {
@@ -35,7 +35,7 @@ TypedCommandResult SendAndRead(std::string_view payload, int mode, bool replyExp
 
 TypedCommandResult SendTypedCommand(std::string_view text) {
   if (text.empty()) {
-    ShowError(kEnterStringMessage);
+    ShowMessage(kEnterStringMessage);
     return {};
   }
   std::string payload;
@@ -46,7 +46,7 @@ TypedCommandResult SendTypedCommand(std::string_view text) {
 
 TypedCommandResult SendTypedRawCommand(std::string_view text) {
   if (text.empty()) {
-    ShowError(kEnterStringMessage);
+    ShowMessage(kEnterStringMessage);
     return {};
   }
   return SendAndRead(text, kUnframedMode, true);

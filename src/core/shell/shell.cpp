@@ -24,6 +24,11 @@ BoxAnswer FirstButton(BoxButtons buttons) {
                                                                               : BoxAnswer::kOk;
 }
 
+void ShowMessage(std::string_view text) {
+  Shell& shell = CurrentShell();
+  shell.ShowMessageBox(std::string(text), shell.ApplicationName(), BoxButtons::kOk);
+}
+
 Shell& CurrentShell() { return *installedShell; }
 
 void InstallShell(Shell* shell) { installedShell = shell != nullptr ? shell : &silentShell; }

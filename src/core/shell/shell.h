@@ -60,6 +60,10 @@ class Shell {
 // The answer of a box whose user just confirms it: "Yes" where the box asks, else "OK".
 BoxAnswer FirstButton(BoxButtons buttons);
 
+// A modal box with an OK button under the application's name, logged nowhere (ShowError is the
+// one that also logs).
+void ShowMessage(std::string_view text);
+
 // The shell in use. Until one is installed, a silent shell answers every box with its first
 // button and shows nothing.
 Shell& CurrentShell();

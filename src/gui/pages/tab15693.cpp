@@ -53,11 +53,6 @@ constexpr std::array<FieldControl, 6> kFieldControls = {{
 constexpr int kByteFieldLength = 2;
 constexpr int kUidFieldLength = 16;
 
-void ShowPageBox(std::string_view text) {
-  Shell& shell = CurrentShell();
-  shell.ShowMessageBox(std::string(text), shell.ApplicationName(), BoxButtons::kOk);
-}
-
 QLineEdit* NewByteField(QWidget* parent) {
   auto* field = new QLineEdit(parent);
   field->setMaxLength(kByteFieldLength);
@@ -235,7 +230,7 @@ void CTab15693::OnSetProtocol() {
     if (dataCoding_ == kDataCodings[index]) coding = static_cast<int>(index);
   }
   if (coding < 0) {
-    ShowPageBox(kSelectProtocolMessage);
+    ShowMessage(kSelectProtocolMessage);
     return;
   }
   Iso15693Params& params = Params15693();
@@ -295,11 +290,11 @@ void CTab15693::CopyPageToParams() const {
 void CTab15693::OnExecute() {
   UpdateData(true);
   if (!ProtocolGateOpen(Coding15693())) {
-    ShowPageBox(kSetProtocolMessage);
+    ShowMessage(kSetProtocolMessage);
     return;
   }
   if (command_ < 0) {
-    ShowPageBox(kSelectCommandMessage);
+    ShowMessage(kSelectCommandMessage);
     return;
   }
   CopyPageToParams();
