@@ -152,6 +152,8 @@ void portSetPollMode() { ApplyTimeouts(kPollModeTimeouts); }
 
 void portSetWaitMode(int seconds) { ApplyTimeouts(WaitModeTimeouts(seconds)); }
 
+void portSetScanMode() {}
+
 void portShowFrames() { link.showFramesFlag = 1; }
 void portHideFrames() { link.showFramesFlag = 0; }
 int ShowFramesFlag() { return link.showFramesFlag; }

@@ -67,6 +67,9 @@ SerialPort* OpenPort(bool quick);
 void portSetReadMode();
 void portSetPollMode();
 void portSetWaitMode(int seconds);
+// Stands beside the switches above but has no time-out set of its own: it changes nothing, open
+// port or not, and logs nothing.
+void portSetScanMode();
 
 // Frame lines go to the log pane and file (shown) or to the file only (hidden).
 void portShowFrames();

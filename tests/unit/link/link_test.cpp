@@ -203,6 +203,18 @@ TEST_F(LinkTest, TimeOutModesApplyToTheOpenPortUntilItReopens) {
   EXPECT_THAT(FileLog(), ElementsAre("COM5", "portSetReadMode", "COM5"));
 }
 
+TEST_F(LinkTest, ScanModeLeavesTheTimeOutsAndTheLogAsTheyAre) {
+  UsePort("COM5");
+  portSetScanMode();  // no port yet: nothing is opened
+  EXPECT_THAT(FileLog(), IsEmpty());
+  SerialPort* port = OpenPort(false);
+  ASSERT_NE(port, nullptr);
+  portSetPollMode();
+  portSetScanMode();
+  EXPECT_EQ(port->Timeouts(), kPollModeTimeouts);
+  EXPECT_THAT(FileLog(), ElementsAre("COM5"));
+}
+
 TEST_F(LinkTest, AFailedWriteIsLoggedButCountsAsSent) {
   UsePort("COM5");
   ASSERT_NE(OpenPort(false), nullptr);
