@@ -317,9 +317,9 @@ TEST_F(Iso15693BoardTest, WrittenAfiAndDsfidShowInTheSystemInformation) {
 
 TEST_F(Iso15693BoardTest, TestProgramLinesReadABlockIntoTheReplyBuffer) {
   StartBoard({{.uid = kMemoryTagUid, .blocks = {{5, "11223344"}}}});
-  const std::vector<std::string_view> lines = {"set data_coding_mode 4", "set_protocol",
-                                               "flag address 1",         "set UID 78563412000007E0",
-                                               "set first_block 05",     "read_single_block"};
+  std::vector<std::string_view> lines = {"set data_coding_mode 4", "set_protocol",
+                                         "flag address 1",         "set UID 78563412000007E0",
+                                         "set first_block 05",     "read_single_block"};
   std::string reply;
   const auto run = [&](int execute) {
     int lineNumber = 0;
@@ -333,6 +333,11 @@ TEST_F(Iso15693BoardTest, TestProgramLinesReadABlockIntoTheReplyBuffer) {
   EXPECT_EQ(reply, "[0044332211]\r\n");
   EXPECT_THAT(Payloads(),
               ElementsAre("100121", "1000210100", "F000", "F1FF", "18202078563412000007E005"));
+
+  // A block the tag lacks: the program's checks compare the tag's error answer as it came.
+  lines = {"set first_block 09", "read_single_block"};
+  run(1);
+  EXPECT_EQ(reply, "[0110]\r\n");
   EXPECT_THAT(shell.boxes, IsEmpty());
 }
 

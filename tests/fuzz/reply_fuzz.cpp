@@ -6,6 +6,7 @@
 
 #include "link/hex_field.h"
 #include "link/reply_groups.h"
+#include "protocols/iso15693/replies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view reply(reinterpret_cast<const char*>(data), size);
@@ -22,5 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!cursor.empty()) cursor.remove_prefix(1);  // step over the character that ended it
   }
   corvex::IsFirmwareErrorReply(reply);
+  corvex::DecodeTagError15693(reply);
   return 0;
 }

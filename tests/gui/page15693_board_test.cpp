@@ -19,6 +19,7 @@
 namespace corvex {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
@@ -109,6 +110,25 @@ TEST_F(Page15693BoardTest, AWrittenBlockReadsBack) {
   EXPECT_EQ(Page().ItemText(gui::kDataId), "12345678");
   EXPECT_THAT(PayloadsAfterSetUp(),
               ElementsAre("18202102AB0000000007E00278563412", "18202002AB0000000007E002"));
+  EXPECT_THAT(boxes.shown, IsEmpty());
+}
+
+TEST_F(Page15693BoardTest, ABlockTheTagLacksIsLoggedAsTheTagsErrorAndDataKeepsItsText) {
+  Click(Page(), gui::kSetProtocolId);
+  Click(Page(), gui::kAddressedFlagId);
+  for (const int command : {kReadSingleBlock15693, kReadMultipleBlocks15693}) {
+    SCOPED_TRACE(CommandTable15693().at(command).name);
+    ClickCommand(command);
+    Page().SetItemText(gui::kUidId, kSlot2Uid);
+    Page().SetItemText(gui::kFirstBlockId, "09");
+    Page().SetItemText(gui::kNumberOfBlocksId, "00");
+    Page().SetItemText(gui::kDataId, "C0FFEE00");
+    Click(Page(), gui::kExecuteId);
+    EXPECT_EQ(Page().ItemText(gui::kDataId), "C0FFEE00");
+    const auto log = FileLog();
+    EXPECT_THAT(log, Contains("<-- [0110]"));
+    EXPECT_EQ(log.back(), "Tag error 10: block not available");
+  }
   EXPECT_THAT(boxes.shown, IsEmpty());
 }
 

@@ -11,12 +11,14 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "chip/special_functions.h"
 #include "dialog/data_exchange.h"
 #include "link/hex_field.h"
+#include "log/log.h"
 #include "protocols/iso15693/replies.h"
 #include "protocols/iso15693/requests.h"
 #include "protocols/protocol_gate.h"
@@ -309,20 +311,32 @@ void CTab15693::ShowReply(const std::string& reply) {
       ShowInventory(reply);
       return;
     case kReadSingleBlock15693:
-      if (const auto data = DecodeReadSingleBlock15693(reply)) data_ = *data;
-      break;
-    case kReadMultipleBlocks15693: {
-      const int blocks =
-          static_cast<int>(ParseHexNumber(Params15693().numberOfBlocks).value_or(0)) + 1;
-      if (const auto data = DecodeReadMultipleBlocks15693(reply, blocks)) data_ = *data;
-      break;
-    }
+    case kReadMultipleBlocks15693:
+      ShowBlocks(reply);
+      return;
     case kGetSystemInfo15693:
       ShowSystemInfo(reply);
       return;
     default:
       return;
   }
+}
+
+void CTab15693::ShowBlocks(const std::string& reply) {
+  // The tag's error code stands where the data would: it is reported, and Data keeps its text.
+  if (const auto error = DecodeTagError15693(reply)) {
+    LogMessage(*error);
+    return;
+  }
+  std::optional<std::string> data;
+  if (command_ == kReadSingleBlock15693) {
+    data = DecodeReadSingleBlock15693(reply);
+  } else {
+    const int blocks =
+        static_cast<int>(ParseHexNumber(Params15693().numberOfBlocks).value_or(0)) + 1;
+    data = DecodeReadMultipleBlocks15693(reply, blocks);
+  }
+  if (data) data_ = *data;
   UpdateData(false);
 }
 

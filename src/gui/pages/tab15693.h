@@ -88,6 +88,7 @@ class CTab15693 final : public Dialog {
   void CopyPageToParams() const;
   void ShowReply(const std::string& reply);
   void ShowInventory(const std::string& reply);
+  void ShowBlocks(const std::string& reply);
   void ShowSystemInfo(const std::string& reply);
 
   int command_ = 0;

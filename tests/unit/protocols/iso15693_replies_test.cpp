@@ -2,7 +2,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "iso15693_fixture.h"
@@ -91,6 +93,47 @@ TEST(BlockDecodeTest, ReadMultipleBlocksReversesEachBlockOnItsOwn) {
   EXPECT_EQ(DecodeReadMultipleBlocks15693("[004433221188776655]", 2), "1122334455667788");
   EXPECT_EQ(DecodeReadMultipleBlocks15693("[0088776655443322110807060504030201]", 2),
             "11223344556677880102030405060708");
+}
+
+TEST(BlockDecodeTest, AnErrorAnswerHoldsNoBlockData) {
+  // The error flag is bit 0 of the response flags, whatever the other bits say.
+  for (const char* reply : {"[0110]", "[0112]\r\n", "[4101]", "[01]"}) {
+    EXPECT_EQ(DecodeReadSingleBlock15693(reply), std::nullopt) << reply;
+    EXPECT_EQ(DecodeReadMultipleBlocks15693(reply, 1), std::nullopt) << reply;
+  }
+  EXPECT_EQ(DecodeReadSingleBlock15693("[0211223344]"), "44332211");
+}
+
+TEST(TagErrorDecodeTest, NamesTheCodeAndItsMeaningOnlyWhenTheErrorFlagIsSet) {
+  struct Case {
+    std::string_view reply;
+    std::optional<std::string> message;
+  };
+  const std::vector<Case> cases = {
+      {"[0101]", "Tag error 01: command not supported"},
+      {"[0102]", "Tag error 02: command not recognised"},
+      {"[0103]", "Tag error 03: option not supported"},
+      {"[010F]", "Tag error 0F: unknown error"},
+      {"[0110]\r\n", "Tag error 10: block not available"},
+      {"[0111]", "Tag error 11: block already locked"},
+      {"[0112]", "Tag error 12: block locked (content cannot change)"},
+      {"[0113]", "Tag error 13: block not successfully programmed"},
+      {"[0114]", "Tag error 14: block not successfully locked"},
+      {"[01b3]", "Tag error B3: custom command error"},
+      {"[0120]", "Tag error 20: reserved error code"},
+      {"[4110]", "Tag error 10: block not available"},
+      {"[01]", "Tag error without an error code"},
+      {"[011]", "Tag error without an error code"},
+      {"[00]", std::nullopt},
+      {"[0044332211]", std::nullopt},
+      {"[x01]", std::nullopt},
+      {"[1]", std::nullopt},
+      {"[]", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeTagError15693(c.reply), c.message) << c.reply;
+  }
 }
 
 TEST(BlockDecodeTest, ReverseBlockBytesDropsTheRemainder) {

@@ -1,5 +1,8 @@
 #include "protocols/iso15693/replies.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
 #include <utility>
 
 #include "link/hex_field.h"
@@ -55,11 +58,49 @@ void DecodeSlot(std::string_view& rest, int slot, Inventory15693& inventory) {
   inventory.rows.push_back({InventorySlotLabel15693(slot), displayUid, std::move(m), std::move(a)});
 }
 
-// Block data after the two digits of the response flags.
+// Response flags, then an error code when the error flag is set.
+constexpr std::size_t kByteDigits = 2;
+constexpr unsigned kErrorFlag = 0x01;
+
+struct TagErrorCode {
+  unsigned code;
+  std::string_view meaning;
+};
+constexpr std::array<TagErrorCode, 9> kTagErrorCodes = {{
+    {0x01, "command not supported"},
+    {0x02, "command not recognised"},
+    {0x03, "option not supported"},
+    {0x0F, "unknown error"},
+    {0x10, "block not available"},
+    {0x11, "block already locked"},
+    {0x12, "block locked (content cannot change)"},
+    {0x13, "block not successfully programmed"},
+    {0x14, "block not successfully locked"},
+}};
+// Codes the standard leaves to the manufacturers' custom commands.
+constexpr unsigned kFirstCustomErrorCode = 0xA0;
+constexpr unsigned kLastCustomErrorCode = 0xDF;
+
+// The byte at the front of `text`: exactly two hexadecimal digits.
+std::optional<unsigned> LeadingByte(std::string_view text) {
+  if (text.size() < kByteDigits) return std::nullopt;
+  const std::string_view digits = text.substr(0, kByteDigits);
+  const auto isHexDigit = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+  if (!std::ranges::all_of(digits, isHexDigit)) return std::nullopt;
+  return ParseHexNumber(digits);
+}
+
+bool IsErrorAnswer(std::string_view answer) {
+  const auto flags = LeadingByte(answer);
+  return flags && (*flags & kErrorFlag) != 0;
+}
+
+// Block data after the two digits of the response flags; nothing for an error answer, whose
+// error code is no data.
 std::optional<std::string_view> BlockData(std::string_view reply) {
   const auto text = FirstBracketedText(reply);
-  if (!text) return std::nullopt;
-  return text->size() > 2 ? text->substr(2) : std::string_view();
+  if (!text || IsErrorAnswer(*text)) return std::nullopt;
+  return text->size() > kByteDigits ? text->substr(kByteDigits) : std::string_view();
 }
 
 std::string LowerCaseByte(std::string_view digits) {
@@ -88,6 +129,25 @@ Inventory15693 DecodeInventory15693(std::string_view reply) {
     DecodeSlot(rest, slot, inventory);
   }
   return inventory;
+}
+
+std::string_view TagErrorMeaning15693(unsigned code) {
+  for (const TagErrorCode& known : kTagErrorCodes) {
+    if (known.code == code) return known.meaning;
+  }
+  if (code >= kFirstCustomErrorCode && code <= kLastCustomErrorCode) {
+    return "custom command error";
+  }
+  return "reserved error code";
+}
+
+std::optional<std::string> DecodeTagError15693(std::string_view reply) {
+  const auto text = FirstBracketedText(reply);
+  if (!text || !IsErrorAnswer(*text)) return std::nullopt;
+  const auto code = LeadingByte(text->substr(kByteDigits));
+  if (!code) return std::string(kTagErrorWithoutCodeMessage);
+  return FormatText(kTagErrorMessage, FormatText("%2.2X", *code).c_str(),
+                    std::string(TagErrorMeaning15693(*code)).c_str());
 }
 
 std::string ReverseBlockBytes(std::string_view data, int blockCount) {

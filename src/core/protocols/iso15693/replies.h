@@ -40,8 +40,20 @@ Inventory15693 DecodeInventory15693(std::string_view reply);
 // inside each one.
 std::string ReverseBlockBytes(std::string_view data, int blockCount);
 
+// A tag's answer whose response flags carry the error flag holds an ISO 15693 error code where
+// its data would stand: the code (two digits) and its meaning.
+inline constexpr const char* kTagErrorMessage = "Tag error %s: %s";
+inline constexpr std::string_view kTagErrorWithoutCodeMessage = "Tag error without an error code";
+
+// The meaning of an ISO 15693 error code, such as "block not available" for 0x10.
+std::string_view TagErrorMeaning15693(unsigned code);
+
+// kTagErrorMessage filled in when the reply's first bracketed answer is an error answer (or
+// kTagErrorWithoutCodeMessage when its code is missing); nothing for any other reply.
+std::optional<std::string> DecodeTagError15693(std::string_view reply);
+
 // The block data of a Read Single Block answer in display order; nothing when the reply has no
-// bracketed value.
+// bracketed value or is an error answer.
 std::optional<std::string> DecodeReadSingleBlock15693(std::string_view reply);
 
 // As DecodeReadSingleBlock15693, each of the `blockCount` blocks reversed on its own.
