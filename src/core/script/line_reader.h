@@ -2,6 +2,8 @@
 // words its complaints alike, so the reading and the reporting live here once.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -9,10 +11,32 @@
 
 namespace corvex {
 
+// The values of every module's "set power" line; positions are the half power values.
+inline constexpr std::array<std::string_view, 2> kPowerOptions = {"full", "half"};
+
+// What FindKeyword and LineReader::Command return for a word starting with '#'.
+inline constexpr int kCommentWord = -2;
+
+// The operands of a module's "flag NAME VALUE" line.
+struct FlagOperands {
+  int flag;   // the index of NAME in the module's flag names
+  int value;  // 0 or 1
+};
+
+// The operands of a module's "set NAME VALUE" line.
+struct SetOperands {
+  int name;  // the index of NAME in the module's value names
+  std::string value;
+};
+
 class LineReader {
  public:
   LineReader(std::string_view line, std::string_view fileName, int lineNumber)
       : cursor_(line), fileName_(fileName), lineNumber_(lineNumber) {}
+
+  // The line's first word looked up in the module's `keywords`: its index, kCommentWord for a
+  // comment line (nothing to do), -1 after showing what was missing or wrong.
+  int Command(KeywordTable keywords);
 
   // The next word into `word`; false after showing the "Short" text naming `what`.
   bool Next(std::string& word, std::string_view what);
@@ -20,6 +44,14 @@ class LineReader {
   // The index of `word` in `table`; -1 after showing `pattern` filled with the word and the line
   // number (the "Invalid ... '%s' in line %d" messages of the module table).
   int Find(const std::string& word, KeywordTable table, const char* pattern) const;
+
+  // The rest of a "flag" line: a name of `flagNames` and the value "0" or "1". Nothing after
+  // showing what was missing or wrong.
+  std::optional<FlagOperands> FlagLine(KeywordTable flagNames);
+
+  // The rest of a "set" line: a name of `valueNames` and the value as written. Nothing after
+  // showing what was missing or wrong.
+  std::optional<SetOperands> SetLine(KeywordTable valueNames);
 
  private:
   std::string_view cursor_;

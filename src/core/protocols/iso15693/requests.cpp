@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "chip/special_functions.h"
 #include "link/hex_field.h"
 #include "link/link.h"
 #include "log/log.h"
+#include "protocols/chip_setup.h"
 #include "protocols/iso15693/replies.h"
 #include "protocols/protocol_gate.h"
 #include "text/format_text.h"
@@ -38,12 +38,6 @@ constexpr std::array<Command15693, kCommandCount15693> kCommands = {{
     {"Write Two Blocks", "18", "A207", kUid | kFirst | kData, 16},
     {"Lock Two Blocks", "18", "A307", kUid | kFirst, 0},
 }};
-
-// The register writes that select ISO 15693 and then power, coding and flags.
-constexpr std::string_view kIsoControlFor15693Payload = "100121";
-constexpr std::string_view kFullPowerPayload = "100021";
-constexpr std::string_view kHalfPowerPayload = "100031";
-constexpr std::string_view kIsoControlRegister = "01";
 
 // Inventory: no mask.
 constexpr std::string_view kMaskLengthZero = "00";
@@ -160,25 +154,14 @@ std::optional<std::vector<std::string>> Build15693Payloads(int index,
 int SetProtocol15693(int codingIndex) {
   State& state = ModuleState();
   state.coding = codingIndex;
-  SetProtocolChangedFlag(0);
-  std::string reply;
-  ExchangeCommand(kIsoControlFor15693Payload, reply);
   const unsigned isoControl = 4U * (state.params.doubleSubCarrier != 0 ? 1U : 0U) +
                               2U * (state.params.highDataRate != 0 ? 1U : 0U) +
                               (codingIndex != 0 ? 1U : 0U);
-  const std::string_view power =
-      state.params.halfPower != 0 ? kHalfPowerPayload : kFullPowerPayload;
-  ExchangeCommand(
-      std::string(power) + std::string(kIsoControlRegister) + FormatText("%2.2X", isoControl),
-      reply);
-  return ResetSpecialFunctions() != 0 ? 1 : 0;
+  return WriteProtocolSetUp(isoControl, state.params.halfPower);
 }
 
 int Send15693Command(int index, std::string& reply) {
-  if (!ProtocolGateOpen(ModuleState().coding)) {
-    LogMessage(kSetProtocolMessage);
-    return 1;
-  }
+  if (!PassProtocolGate(ModuleState().coding)) return 1;
   const auto payloads = Build15693Payloads(index, ModuleState().params);
   if (!payloads) return 1;
   for (const std::string& payload : *payloads) {

@@ -37,8 +37,6 @@ constexpr std::array<std::string_view, 7> kFlagNames = {
     "double_sub_carrier", "high_data_rate", "select", "address", "option",
     "AFI_is_present",     "one_slot"};
 
-constexpr std::array<std::string_view, 2> kFlagValues = {"0", "1"};
-
 enum ValueName : int {
   kUidValue = 0,
   kFirstBlockValue = 1,
@@ -54,8 +52,6 @@ constexpr std::array<std::string_view, 8> kValueNames = {
 
 // Positions are the coding indices of SetProtocol15693.
 constexpr std::array<std::string_view, 2> kDataCodingNames = {"4", "256"};
-// Positions are the half power values.
-constexpr std::array<std::string_view, 2> kPowerNames = {"full", "half"};
 
 // The parameter a flag name sets; several names share one request flag bit.
 int& FlagParameter(Iso15693Params& params, int flag) {
@@ -76,36 +72,27 @@ int& FlagParameter(Iso15693Params& params, int flag) {
 }
 
 int HandleFlag(int execute, LineReader& reader) {
-  std::string name;
-  std::string value;
-  if (!reader.Next(name, "flag")) return 1;
-  const int flag = reader.Find(name, kFlagNames, kInvalidFlagMessage);
-  if (flag < 0) return 1;
-  if (!reader.Next(value, "flag value")) return 1;
-  const int flagValue = reader.Find(value, kFlagValues, kInvalidFlagValueMessage);
-  if (flagValue < 0) return 1;
-  if (execute != 0) FlagParameter(Params15693(), flag) = flagValue;
+  const auto operands = reader.FlagLine(kFlagNames);
+  if (!operands) return 1;
+  if (execute != 0) FlagParameter(Params15693(), operands->flag) = operands->value;
   return 0;
 }
 
 int HandleSet(int execute, LineReader& reader) {
-  std::string name;
-  std::string value;
-  if (!reader.Next(name, "set")) return 1;
-  const int valueName = reader.Find(name, kValueNames, kInvalidDataMessage);
-  if (valueName < 0) return 1;
-  if (!reader.Next(value, "data value")) return 1;
+  const auto operands = reader.SetLine(kValueNames);
+  if (!operands) return 1;
+  const std::string& value = operands->value;
   int option = 0;
-  if (valueName == kDataCodingValue) {
+  if (operands->name == kDataCodingValue) {
     option = reader.Find(value, kDataCodingNames, kInvalidCodingMessage);
-  } else if (valueName == kPowerValue) {
-    option = reader.Find(value, kPowerNames, kInvalidPowerMessage);
+  } else if (operands->name == kPowerValue) {
+    option = reader.Find(value, kPowerOptions, kInvalidPowerMessage);
   }
   if (option < 0) return 1;
   if (execute == 0) return 0;
 
   Iso15693Params& params = Params15693();
-  switch (valueName) {
+  switch (operands->name) {
     case kUidValue:
       params.uid = value;
       break;
@@ -139,10 +126,8 @@ int HandleSet(int execute, LineReader& reader) {
 int Handle15693Command(int execute, std::string_view line, std::string_view fileName,
                        int lineNumber, std::string& reply) {
   LineReader reader(line, fileName, lineNumber);
-  std::string word;
-  if (!reader.Next(word, "command")) return 1;
-  if (FindKeyword(word, kCommandKeywords) == -2) return 0;
-  const int keyword = reader.Find(word, kCommandKeywords, kInvalidKeywordMessage);
+  const int keyword = reader.Command(kCommandKeywords);
+  if (keyword == kCommentWord) return 0;
   if (keyword < 0) return 1;
 
   if (keyword <= kLastCommandKeyword) {
