@@ -5,6 +5,8 @@
 #include "link/port_names.h"
 #include "link/port_search.h"
 #include "log/log.h"
+#include "protocols/brisa/requests.h"
+#include "protocols/epc/requests.h"
 #include "protocols/iso15693/requests.h"
 #include "protocols/protocol_gate.h"
 
@@ -17,6 +19,8 @@ void ResetCoreState() {
   ResetProtocolGate();
   ResetSpecialFunctionsState();
   ResetIso15693State();
+  ResetBrisaState();
+  ResetEpcState();
   SetPortDirectory("");
 }
 

@@ -16,6 +16,9 @@ using ModuleCommandHandler = int (*)(int execute, std::string_view line, std::st
 struct ModuleEntry {
   std::string_view name;
   ModuleCommandHandler handler;  // nullptr: a known module without commands
+  // The program line as an echo may show it, its secrets as asterisks; nullptr: the module's
+  // lines hold no secret.
+  std::string (*maskSecrets)(std::string_view line);
 };
 
 // Messages every handler words alike.

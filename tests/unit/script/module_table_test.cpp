@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
+#include "protocols/brisa/script_commands.h"
+#include "protocols/epc/script_commands.h"
 #include "protocols/iso15693/script_commands.h"
 
 namespace corvex {
@@ -21,11 +24,23 @@ TEST(ModuleTableTest, ListsTheModulesInTheirFixedOrder) {
   }
 }
 
-TEST(ModuleTableTest, OnlyIso15693HasAHandlerSoFar) {
+TEST(ModuleTableTest, EachRowHasItsProtocolsHandlerAndOnlyEpcMasksSecrets) {
+  struct Row {
+    ModuleCommandHandler handler;
+    std::string (*maskSecrets)(std::string_view);
+  };
+  const Row rows[] = {{&Handle15693Command, nullptr},
+                      {nullptr, nullptr},
+                      {nullptr, nullptr},
+                      {nullptr, nullptr},
+                      {&HandleBrisaCommand, nullptr},
+                      {nullptr, nullptr},
+                      {&HandleEPCCommand, &MaskEPCSecrets},
+                      {nullptr, nullptr}};
   const auto& table = ModuleTable();
-  EXPECT_EQ(table[0].handler, &Handle15693Command);
-  for (std::size_t row = 1; row < table.size(); ++row) {
-    EXPECT_EQ(table[row].handler, nullptr) << table[row].name;
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    EXPECT_EQ(table[row].handler, rows[row].handler) << table[row].name;
+    EXPECT_EQ(table[row].maskSecrets, rows[row].maskSecrets) << table[row].name;
   }
 }
 

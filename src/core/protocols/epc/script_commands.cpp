@@ -1,0 +1,107 @@
+#include "protocols/epc/script_commands.h"
+
+#include <array>
+
+#include "protocols/epc/requests.h"
+#include "script/line_reader.h"
+#include "script/module_table.h"
+#include "script/tokens.h"
+
+namespace corvex {
+namespace {
+
+// Indices 0 to 5 are command indices.
+constexpr std::array<std::string_view, 8> kCommandKeywords = {
+    "begin_round",       "complete_reset", "block_write",  "block_lock",
+    "lock_whole_memory", "destroy",        "set_protocol", "set"};
+constexpr int kLastCommandKeyword = epc::kDestroy;
+constexpr int kSetProtocolKeyword = 6;
+constexpr int kSetKeyword = 7;
+
+enum ValueName : int {
+  kEpcIdValue = 0,
+  kSlotsValue = 1,
+  kPasswordValue = 2,
+  kBlockNumberValue = 3,
+  kDataValue = 4,
+  kPowerValue = 5,
+};
+constexpr std::array<std::string_view, 6> kValueNames = {
+    "EPC", "number_of_slots", "password", "block_number", "data", "power"};
+
+constexpr std::array<std::string_view, 2> kSlotOptions = {"0", "4"};
+
+int HandleSet(int execute, LineReader& reader) {
+  const auto operands = reader.SetLine(kValueNames);
+  if (!operands) return 1;
+  int option = 0;
+  if (operands->name == kPowerValue) {
+    option = reader.Find(operands->value, kPowerOptions, kInvalidPowerMessage);
+  } else if (operands->name == kSlotsValue) {
+    option = reader.Find(operands->value, kSlotOptions, kInvalidSlotsMessage);
+  }
+  if (option < 0) return 1;
+  if (execute == 0) return 0;
+
+  EpcParams& params = ParamsEPC();
+  switch (operands->name) {
+    case kEpcIdValue:
+      params.epcId = operands->value;
+      break;
+    case kSlotsValue:
+      params.numberOfSlots = operands->value;
+      break;
+    case kPasswordValue:
+      params.password = operands->value;
+      break;
+    case kBlockNumberValue:
+      params.blockNumber = operands->value;
+      break;
+    case kDataValue:
+      params.data = operands->value;
+      break;
+    default:
+      params.halfPower = option;
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int HandleEPCCommand(int execute, std::string_view line, std::string_view fileName, int lineNumber,
+                     std::string& reply) {
+  LineReader reader(line, fileName, lineNumber);
+  const int keyword = reader.Command(kCommandKeywords);
+  if (keyword == kCommentWord) return 0;
+  if (keyword < 0) return 1;
+
+  if (keyword <= kLastCommandKeyword) {
+    if (execute != 0) SendEPCCommand(keyword, reply);
+    return 0;
+  }
+  if (keyword == kSetProtocolKeyword) {
+    if (execute != 0) SetProtocolEPC();
+    return 0;
+  }
+  return HandleSet(execute, reader);
+}
+
+std::string MaskEPCSecrets(std::string_view line) {
+  std::string_view cursor = line;
+  std::string word;
+  std::string unused;
+  int errors = 0;
+  const auto next = [&] { return NextToken(cursor, word, "", errors, "", 0, unused) == 0; };
+  std::string masked(line);
+  if (!next() || word != kCommandKeywords[kSetKeyword] || !next() ||
+      word != kValueNames[kPasswordValue]) {
+    return masked;
+  }
+  for (std::size_t at = line.size() - cursor.size(); at < masked.size(); ++at) {
+    if (!IsWordSeparator(masked[at])) masked[at] = '*';
+  }
+  return masked;
+}
+
+}  // namespace corvex
