@@ -11,6 +11,8 @@
 #include "hex_text.h"
 #include "host_exit_text.h"
 #include "iso15693_responder.h"
+#include "responders/brisa_responder.h"
+#include "responders/epc_responder.h"
 
 namespace corvex::board {
 namespace {
@@ -50,6 +52,8 @@ Board::Board(BoardSetup setup) : setup_(std::move(setup)), output_(setup_.faults
   registry_.Add(std::make_unique<HostExitText>());
   registry_.Add(std::make_unique<AirRequests>(registry_));
   registry_.AddResponder(std::make_unique<Iso15693Responder>());
+  registry_.AddResponder(std::make_unique<BrisaResponder>());
+  registry_.AddResponder(std::make_unique<EpcResponder>());
   for (const auto& [address, value] : setup_.scenario.RegisterPresets()) {
     state_.registers.Preset(address, value);
   }

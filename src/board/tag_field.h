@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "iso15693_tag.h"
+#include "responders/brisa_tag.h"
+#include "responders/epc_tag.h"
 
 namespace corvex::board {
 
 struct TagField {
   std::vector<Iso15693Tag> iso15693;
+  std::vector<BrisaTag> brisa;
+  std::vector<EpcTag> epc;
 
   friend bool operator==(const TagField&, const TagField&) = default;
 };

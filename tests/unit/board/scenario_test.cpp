@@ -197,7 +197,8 @@ TEST(ExampleScenarioTest, EveryExampleLoads) {
     EXPECT_EQ(scenario.Load(entry.path(), error), 0) << error;
     names.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(names, (std::set<std::string>{"benchmark-32-tags.json", "default.json", "empty.json"}));
+  EXPECT_EQ(names, (std::set<std::string>{"benchmark-32-tags.json", "brisa-epc.json",
+                                          "default.json", "empty.json"}));
 }
 
 TEST(ExampleScenarioTest, TheFieldsHoldWhatTheirNamesPromise) {
@@ -215,6 +216,15 @@ TEST(ExampleScenarioTest, TheFieldsHoldWhatTheirNamesPromise) {
             0);
   EXPECT_EQ(Scenario::Default().Field(), fromFile.Field());
   EXPECT_GE(fromFile.Field().iso15693.size(), 2U);
+  EXPECT_EQ(fromFile.Field().brisa.size(), 1U);
+  EXPECT_EQ(fromFile.Field().epc.size(), 1U);
+
+  Scenario brisaEpc;
+  ASSERT_EQ(
+      brisaEpc.Load(std::filesystem::path(CORVEX_EXAMPLE_SCENARIOS) / "brisa-epc.json", error), 0);
+  EXPECT_TRUE(brisaEpc.Field().iso15693.empty());
+  EXPECT_EQ(brisaEpc.Field().brisa.size(), 2U);
+  EXPECT_EQ(brisaEpc.Field().epc.size(), 2U);
 }
 
 }  // namespace

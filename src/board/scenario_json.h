@@ -1,0 +1,59 @@
+// The checks with which scenario files are read, shared by the parser of the file and the
+// parsers of each tag type. Every check reports its fault in `error` as "PLACE: WHAT" (`where`
+// is the place in the file, such as "tags[2].uid", empty for the whole file) and returns false or
+// nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvex::board::scenario_json {
+
+using Json = nlohmann::json;
+using Bytes = std::vector<std::uint8_t>;
+
+inline constexpr std::size_t kMaxBlocks = 256;
+
+bool Fail(std::string& error, std::string_view where, std::string_view what);
+
+// The place of `key` in the object at `where`, and of element `index` in the list at `where`.
+std::string Member(std::string_view where, std::string_view key);
+std::string Element(std::string_view where, std::size_t index);
+
+std::string Quoted(std::string_view text);
+
+struct Key {
+  std::string_view name;
+  bool required;
+};
+
+// An object with the keys given and no others, the required ones present.
+bool CheckKeys(const Json& object, std::string_view where, std::initializer_list<Key> keys,
+               std::string& error);
+
+// A text of exactly two hex digits per byte, `bytes` bytes.
+std::optional<Bytes> HexValue(const Json& value, std::string_view where, std::size_t bytes,
+                              std::string& error);
+
+// A text of two hex digits per byte, `minBytes` to `maxBytes` bytes.
+std::optional<Bytes> HexValue(const Json& value, std::string_view where, std::size_t minBytes,
+                              std::size_t maxBytes, std::string& error);
+
+std::optional<std::uint8_t> HexByte(const Json& value, std::string_view where, std::string& error);
+
+std::optional<int> WholeNumber(const Json& value, std::string_view where, int min, int max,
+                               std::string& error);
+
+// A tag's memory: the key "blocks" of `object`, a list of 1 to kMaxBlocks texts of `blockSize`
+// bytes each (kept as written), and the optional key "locked", a list of block numbers (one flag
+// per block).
+bool ParseBlocks(const Json& object, std::string_view where, std::size_t blockSize,
+                 std::vector<Bytes>& blocks, std::vector<bool>& locked, std::string& error);
+
+}  // namespace corvex::board::scenario_json
