@@ -60,4 +60,49 @@ class LineReader {
   int errorCount_ = 0;
 };
 
+// A "flag" line: checked, and at run time (execute 1) its value stored in the parameter of
+// `params` that the flag's position in `names` gives. Returns 0, or 1 after showing what was
+// wrong.
+template <typename Params, std::size_t Count>
+int HandleFlagLine(int execute, LineReader& reader,
+                   const std::array<std::string_view, Count>& names,
+                   const std::array<int Params::*, Count>& parameters, Params& params) {
+  const auto operands = reader.FlagLine(names);
+  if (!operands) return 1;
+  if (execute != 0)
+    params.*parameters.at(static_cast<std::size_t>(operands->flag)) = operands->value;
+  return 0;
+}
+
+// How a "set" line stores the value of one name in the module's parameters: as written in
+// `text`, or as the position of the word among `accepted` in `option`. A name with `accepted`
+// words takes no other (reported with `invalidMessage`).
+template <typename Params>
+struct SetRule {
+  std::string Params::*text = nullptr;
+  int Params::*option = nullptr;
+  KeywordTable accepted = {};
+  const char* invalidMessage = nullptr;
+};
+
+// A "set" line: checked, and at run time (execute 1) stored in `params` by the rule at the
+// name's position in `names`. Returns 0, or 1 after showing what was wrong.
+template <typename Params, std::size_t Count>
+int HandleSetLine(int execute, LineReader& reader, const std::array<std::string_view, Count>& names,
+                  const std::array<SetRule<Params>, Count>& rules, Params& params) {
+  const auto operands = reader.SetLine(names);
+  if (!operands) return 1;
+  const SetRule<Params>& rule = rules.at(static_cast<std::size_t>(operands->name));
+  const int option =
+      rule.accepted.empty() ? 0 : reader.Find(operands->value, rule.accepted, rule.invalidMessage);
+  if (option < 0) return 1;
+  if (execute == 0) return 0;
+  if (rule.option != nullptr) {
+    params.*rule.option = option;
+  } else {
+    params.*rule.text = operands->value;
+  }
+  return 0;
+}
+
 }  // namespace corvex

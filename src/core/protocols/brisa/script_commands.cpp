@@ -17,57 +17,21 @@ constexpr int kLastCommandKeyword = brisa::kQuiet;
 constexpr int kSetProtocolKeyword = 7;
 constexpr int kFlagKeyword = 8;
 
-enum FlagName : int { kAddressedFlag = 0, kInfoFlag = 1 };
 constexpr std::array<std::string_view, 2> kFlagNames = {"addressed", "info"};
+constexpr std::array<int BrisaParams::*, 2> kFlagParameters = {&BrisaParams::addressed,
+                                                               &BrisaParams::info};
 
-enum ValueName : int {
-  kSidValue = 0,
-  kBlockSizeValue = 1,
-  kBlockNumberValue = 2,
-  kDataValue = 3,
-  kPowerValue = 4,
-};
 constexpr std::array<std::string_view, 5> kValueNames = {"SID", "block_size", "block_number",
                                                          "data", "power"};
-
-int HandleFlag(int execute, LineReader& reader) {
-  const auto operands = reader.FlagLine(kFlagNames);
-  if (!operands) return 1;
-  if (execute == 0) return 0;
-  BrisaParams& params = ParamsBrisa();
-  (operands->flag == kAddressedFlag ? params.addressed : params.info) = operands->value;
-  return 0;
-}
-
-int HandleSet(int execute, LineReader& reader) {
-  const auto operands = reader.SetLine(kValueNames);
-  if (!operands) return 1;
-  const int power = operands->name == kPowerValue
-                        ? reader.Find(operands->value, kPowerOptions, kInvalidPowerMessage)
-                        : 0;
-  if (power < 0) return 1;
-  if (execute == 0) return 0;
-
-  BrisaParams& params = ParamsBrisa();
-  switch (operands->name) {
-    case kSidValue:
-      params.sid = operands->value;
-      break;
-    case kBlockSizeValue:
-      params.blockSize = operands->value;
-      break;
-    case kBlockNumberValue:
-      params.blockNumber = operands->value;
-      break;
-    case kDataValue:
-      params.data = operands->value;
-      break;
-    default:
-      params.halfPower = power;
-      break;
-  }
-  return 0;
-}
+constexpr std::array<SetRule<BrisaParams>, 5> kValueRules = {{
+    {.text = &BrisaParams::sid},
+    {.text = &BrisaParams::blockSize},
+    {.text = &BrisaParams::blockNumber},
+    {.text = &BrisaParams::data},
+    {.option = &BrisaParams::halfPower,
+     .accepted = kPowerOptions,
+     .invalidMessage = kInvalidPowerMessage},
+}};
 
 }  // namespace
 
@@ -86,8 +50,10 @@ int HandleBrisaCommand(int execute, std::string_view line, std::string_view file
     if (execute != 0) SetProtocolBrisa();
     return 0;
   }
-  if (keyword == kFlagKeyword) return HandleFlag(execute, reader);
-  return HandleSet(execute, reader);
+  if (keyword == kFlagKeyword) {
+    return HandleFlagLine(execute, reader, kFlagNames, kFlagParameters, ParamsBrisa());
+  }
+  return HandleSetLine(execute, reader, kValueNames, kValueRules, ParamsBrisa());
 }
 
 }  // namespace corvex

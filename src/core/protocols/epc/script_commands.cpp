@@ -18,54 +18,24 @@ constexpr int kLastCommandKeyword = epc::kDestroy;
 constexpr int kSetProtocolKeyword = 6;
 constexpr int kSetKeyword = 7;
 
-enum ValueName : int {
-  kEpcIdValue = 0,
-  kSlotsValue = 1,
-  kPasswordValue = 2,
-  kBlockNumberValue = 3,
-  kDataValue = 4,
-  kPowerValue = 5,
-};
 constexpr std::array<std::string_view, 6> kValueNames = {
     "EPC", "number_of_slots", "password", "block_number", "data", "power"};
+constexpr int kPasswordValue = 2;
 
 constexpr std::array<std::string_view, 2> kSlotOptions = {"0", "4"};
 
-int HandleSet(int execute, LineReader& reader) {
-  const auto operands = reader.SetLine(kValueNames);
-  if (!operands) return 1;
-  int option = 0;
-  if (operands->name == kPowerValue) {
-    option = reader.Find(operands->value, kPowerOptions, kInvalidPowerMessage);
-  } else if (operands->name == kSlotsValue) {
-    option = reader.Find(operands->value, kSlotOptions, kInvalidSlotsMessage);
-  }
-  if (option < 0) return 1;
-  if (execute == 0) return 0;
-
-  EpcParams& params = ParamsEPC();
-  switch (operands->name) {
-    case kEpcIdValue:
-      params.epcId = operands->value;
-      break;
-    case kSlotsValue:
-      params.numberOfSlots = operands->value;
-      break;
-    case kPasswordValue:
-      params.password = operands->value;
-      break;
-    case kBlockNumberValue:
-      params.blockNumber = operands->value;
-      break;
-    case kDataValue:
-      params.data = operands->value;
-      break;
-    default:
-      params.halfPower = option;
-      break;
-  }
-  return 0;
-}
+constexpr std::array<SetRule<EpcParams>, 6> kValueRules = {{
+    {.text = &EpcParams::epcId},
+    {.text = &EpcParams::numberOfSlots,
+     .accepted = kSlotOptions,
+     .invalidMessage = kInvalidSlotsMessage},
+    {.text = &EpcParams::password},
+    {.text = &EpcParams::blockNumber},
+    {.text = &EpcParams::data},
+    {.option = &EpcParams::halfPower,
+     .accepted = kPowerOptions,
+     .invalidMessage = kInvalidPowerMessage},
+}};
 
 }  // namespace
 
@@ -84,7 +54,7 @@ int HandleEPCCommand(int execute, std::string_view line, std::string_view fileNa
     if (execute != 0) SetProtocolEPC();
     return 0;
   }
-  return HandleSet(execute, reader);
+  return HandleSetLine(execute, reader, kValueNames, kValueRules, ParamsEPC());
 }
 
 std::string MaskEPCSecrets(std::string_view line) {

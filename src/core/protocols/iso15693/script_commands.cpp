@@ -36,90 +36,36 @@ constexpr int kFlagKeyword = 16;
 constexpr std::array<std::string_view, 7> kFlagNames = {
     "double_sub_carrier", "high_data_rate", "select", "address", "option",
     "AFI_is_present",     "one_slot"};
+// Several names share one request flag.
+constexpr std::array<int Iso15693Params::*, 7> kFlagParameters = {
+    &Iso15693Params::doubleSubCarrier,
+    &Iso15693Params::highDataRate,
+    &Iso15693Params::selectOrAfi,
+    &Iso15693Params::addressedOrOneSlot,
+    &Iso15693Params::option,
+    &Iso15693Params::selectOrAfi,
+    &Iso15693Params::addressedOrOneSlot};
 
-enum ValueName : int {
-  kUidValue = 0,
-  kFirstBlockValue = 1,
-  kNumberOfBlocksValue = 2,
-  kDataValue = 3,
-  kDsfidValue = 4,
-  kAfiValue = 5,
-  kDataCodingValue = 6,
-  kPowerValue = 7,
-};
 constexpr std::array<std::string_view, 8> kValueNames = {
     "UID", "first_block", "number_of_blocks", "data", "DSFID", "AFI", "data_coding_mode", "power"};
 
 // Positions are the coding indices of SetProtocol15693.
 constexpr std::array<std::string_view, 2> kDataCodingNames = {"4", "256"};
 
-// The parameter a flag name sets; several names share one request flag bit.
-int& FlagParameter(Iso15693Params& params, int flag) {
-  switch (flag) {
-    case 0:
-      return params.doubleSubCarrier;
-    case 1:
-      return params.highDataRate;
-    case 2:
-    case 5:
-      return params.selectOrAfi;
-    case 3:
-    case 6:
-      return params.addressedOrOneSlot;
-    default:
-      return params.option;
-  }
-}
-
-int HandleFlag(int execute, LineReader& reader) {
-  const auto operands = reader.FlagLine(kFlagNames);
-  if (!operands) return 1;
-  if (execute != 0) FlagParameter(Params15693(), operands->flag) = operands->value;
-  return 0;
-}
-
-int HandleSet(int execute, LineReader& reader) {
-  const auto operands = reader.SetLine(kValueNames);
-  if (!operands) return 1;
-  const std::string& value = operands->value;
-  int option = 0;
-  if (operands->name == kDataCodingValue) {
-    option = reader.Find(value, kDataCodingNames, kInvalidCodingMessage);
-  } else if (operands->name == kPowerValue) {
-    option = reader.Find(value, kPowerOptions, kInvalidPowerMessage);
-  }
-  if (option < 0) return 1;
-  if (execute == 0) return 0;
-
-  Iso15693Params& params = Params15693();
-  switch (operands->name) {
-    case kUidValue:
-      params.uid = value;
-      break;
-    case kFirstBlockValue:
-      params.firstBlock = value;
-      break;
-    case kNumberOfBlocksValue:
-      params.numberOfBlocks = value;
-      break;
-    case kDataValue:
-      params.data = value;
-      break;
-    case kDsfidValue:
-      params.dsfid = value;
-      break;
-    case kAfiValue:
-      params.afi = value;
-      break;
-    case kDataCodingValue:
-      params.dataCodingMode = value;
-      break;
-    default:
-      params.halfPower = option;
-      break;
-  }
-  return 0;
-}
+constexpr std::array<SetRule<Iso15693Params>, 8> kValueRules = {{
+    {.text = &Iso15693Params::uid},
+    {.text = &Iso15693Params::firstBlock},
+    {.text = &Iso15693Params::numberOfBlocks},
+    {.text = &Iso15693Params::data},
+    {.text = &Iso15693Params::dsfid},
+    {.text = &Iso15693Params::afi},
+    {.text = &Iso15693Params::dataCodingMode,
+     .accepted = kDataCodingNames,
+     .invalidMessage = kInvalidCodingMessage},
+    {.option = &Iso15693Params::halfPower,
+     .accepted = kPowerOptions,
+     .invalidMessage = kInvalidPowerMessage},
+}};
 
 }  // namespace
 
@@ -139,8 +85,10 @@ int Handle15693Command(int execute, std::string_view line, std::string_view file
     if (execute != 0) SetProtocol15693(FindKeyword(Params15693().dataCodingMode, kDataCodingNames));
     return 0;
   }
-  if (keyword == kFlagKeyword) return HandleFlag(execute, reader);
-  return HandleSet(execute, reader);
+  if (keyword == kFlagKeyword) {
+    return HandleFlagLine(execute, reader, kFlagNames, kFlagParameters, Params15693());
+  }
+  return HandleSetLine(execute, reader, kValueNames, kValueRules, Params15693());
 }
 
 }  // namespace corvex
