@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -122,10 +124,20 @@ TEST_F(CliTest, SendRawSendsTheTextUnframed) {
   EXPECT_EQ(Trace(), "0108000304FE0000\n");
 }
 
-TEST_F(CliTest, NamedPortThatDoesNotOpenIsReported) {
+TEST_F(CliTest, NamedPortThatDoesNotOpenIsReportedWithItsReason) {
   const auto result = Cli({"--port", "COM8", "send", "FF"});
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err, "corvex-cli: Failed to open port COM8\n");
+  EXPECT_EQ(result.err, "corvex-cli: Failed to open port COM8\ncorvex-cli: COM8 (" +
+                            (dir.Path() / "COM8").string() + "): missing\n");
+}
+
+TEST_F(CliTest, PortMayBeADevicePath) {
+  testing::BoardProcess board(dir.Path(), 3);
+  const std::string device = std::filesystem::read_symlink(board.LinkPath()).string();
+  const auto result = testing::RunProcess(CORVEX_CLI_EXECUTABLE, {"--port", device, "send", "FF"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_THAT(result.out, HasSubstr("MXD52"));
+  EXPECT_EQ(testing::LogTexts(dir.ReadFile("rfid-reader.log")).at(1), device);
 }
 
 TEST_F(CliTest, UsageErrorsExitTwoBeforeAnythingIsSentOrLogged) {
@@ -233,6 +245,34 @@ TEST_F(CliTest, ReplyTimeoutCutsTheWaitForABoardThatStaysSilent) {
   EXPECT_EQ(result.err, "corvex-cli: no reply from the board on COM3\n");
   EXPECT_THAT(testing::LogTexts(dir.ReadFile("rfid-reader.log")),
               ElementsAre("--> 0108000304FF0000", "COM3", "*** Read TIMEOUT ***"));
+}
+
+TEST_F(CliTest, PortsListsEveryComNameWithItsDeviceAndStateAndSendsNothing) {
+  testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
+  const std::string pty = std::filesystem::read_symlink(board.LinkPath()).string();
+  const std::string base = dir.Path().string() + "/";
+  std::filesystem::create_symlink(base + "gone", base + "COM4");
+  std::ofstream(base + "COM5") << "not a device";
+  const auto result = Cli({"ports"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+
+  std::vector<std::string> lines;
+  std::istringstream out(result.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 13U) << result.out;
+  const auto row = [](const std::string& name, const std::string& device,
+                      const std::string& state) {
+    return ::testing::MatchesRegex(name + " +" + device + " +" + state);
+  };
+  EXPECT_THAT(lines[0], row("COM0", base + "COM0", "missing"));
+  EXPECT_THAT(lines[3], row("COM3", base + "COM3 -> " + pty, "can be opened"));
+  EXPECT_THAT(lines[4], row("COM4", base + "COM4 -> " + base + "gone", "missing"));
+  EXPECT_THAT(lines[5],
+              row("COM5", base + "COM5", "exists, cannot be opened: not a serial device"));
+  EXPECT_THAT(lines[12], row("COM12", base + "COM12", "missing"));
+  EXPECT_EQ(Trace(), "");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rfid-reader.log"));
 }
 
 TEST_F(CliTest, EmptyPayloadAsksForAString) {
