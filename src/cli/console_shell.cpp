@@ -1,6 +1,7 @@
 #include "console_shell.h"
 
 #include <iostream>
+#include <utility>
 
 namespace corvex {
 
@@ -28,6 +29,11 @@ void ConsoleShell::MessageLogged(const LogEntry& entry) {
   } else if (entry.kind == LogKind::kNotice) {
     std::cerr << ApplicationName() << ": " << entry.text << std::endl;
   }
+  if (entry.kind != LogKind::kTrace && !failure_) failure_ = std::string(entry.text);
+}
+
+std::optional<std::string> ConsoleShell::TakeFailure() {
+  return std::exchange(failure_, std::nullopt);
 }
 
 }  // namespace corvex

@@ -3,6 +3,7 @@
 // them, and notices (why a port does not open, a lost link) go there in any case.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "shell/shell.h"
@@ -20,8 +21,13 @@ class ConsoleShell final : public Shell {
   void PortListChanged() override;
   void MessageLogged(const LogEntry& entry) override;
 
+  // The first failure logged (a log-only failure, a notice or an error box) since the last
+  // call, if any.
+  std::optional<std::string> TakeFailure();
+
  private:
   bool verbose_;
+  std::optional<std::string> failure_;
 };
 
 }  // namespace corvex

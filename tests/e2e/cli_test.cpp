@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "board_process.h"
+#include "interactive_process.h"
 #include "log_lines.h"
 #include "run_process.h"
 #include "temp_dir.h"
@@ -282,7 +283,7 @@ TEST_F(CliTest, EmptyPayloadAsksForAString) {
   EXPECT_EQ(result.err, "corvex-cli: Please, enter String\n");
 }
 
-TEST_F(CliTest, ModuleLinesRunInOrderAndPrintTheRepliesTheyLeave) {
+TEST_F(CliTest, ModuleLinesRunInOrderAndPrintOneLinePerLine) {
   testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
   const auto result =
       Cli({"--port", "COM3", "module", "15693", "set data_coding_mode 4", "set_protocol",
@@ -292,7 +293,9 @@ TEST_F(CliTest, ModuleLinesRunInOrderAndPrintTheRepliesTheyLeave) {
   EXPECT_EQ(result.err, "");
   // Only the commands leave replies; the set-up's own exchanges are in the log alone.
   EXPECT_EQ(result.out,
+            "\n\n\n\n\n"
             "[0044332211]\n"
+            "\n"
             "[][][][][][][][][78563412000007E0,5B][][][][][z,52][][]\n");
   EXPECT_THAT(Trace(), HasSubstr("011300030418202078563412000007E0010000\n"));
 }
@@ -319,13 +322,64 @@ TEST_F(CliTest, ModuleLineMistakeStopsEverythingBeforeAnythingIsSent) {
   EXPECT_EQ(Trace(), "");
 }
 
-TEST_F(CliTest, ModuleCommandRefusedByTheGateLeavesNoReplyAndSendsNothing) {
+TEST_F(CliTest, ModuleLinesThatFailAtRunTimeAreNamedWithTheirReasonAndExitOne) {
   testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
-  const auto result = Cli({"--port", "COM3", "module", "15693", "inventory"});
+  const auto result =
+      Cli({"--port", "COM3", "module", "15693", "inventory", "set AFI 12", "set data_coding_mode 4",
+           "set_protocol", "read_single_block", "inventory"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "corvex-cli: line 1 'inventory': Please, set Protocol\n"
+            "corvex-cli: Empty First Block Number\n"
+            "corvex-cli: Short First Block Number\n"
+            "corvex-cli: Send aborted\n"
+            "corvex-cli: line 5 'read_single_block': Empty First Block Number\n");
+  EXPECT_EQ(result.out, "\n\n\n\n\n[][][][][][][][][78563412000007E0,5B][][][][][z,52][][]\n");
+  // The read that was refused never went out.
+  EXPECT_THAT(Trace(), ::testing::Not(HasSubstr("030418")));
+}
+
+TEST_F(CliTest, ModuleLineWithoutAReplyIsNamedWithTheTimeOut) {
+  testing::BoardProcess board(dir.Path(), 3, {"--drop-every", "1"});
+  const auto result = Cli({"--port", "COM3", "--reply-timeout", "200", "module", "15693",
+                           "set data_coding_mode 4", "set_protocol"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.out, "\n\n");
+  EXPECT_EQ(result.err, "corvex-cli: line 2 'set_protocol': *** Read TIMEOUT ***\n");
+}
+
+TEST_F(CliTest, ModuleLinesFromStandardInputRunOneByOne) {
+  testing::BoardProcess board(dir.Path(), 3);
+  testing::InteractiveProcess cli(
+      CORVEX_CLI_EXECUTABLE,
+      {"--port-dir", dir.Path().string(), "--port", "COM3", "module", "15693", "-"});
+  cli.WriteLine("set data_coding_mode 4");
+  EXPECT_EQ(cli.ReadLine(), "");
+  cli.WriteLine("flag select 2");
+  EXPECT_EQ(cli.ReadLine(), "");
+  cli.WriteLine("set_protocol");
+  EXPECT_EQ(cli.ReadLine(), "");
+  cli.WriteLine("");
+  EXPECT_EQ(cli.ReadLine(), "");
+  cli.WriteLine("inventory");
+  EXPECT_EQ(cli.ReadLine(), "[][][][][][][][][78563412000007E0,5B][][][][][z,52][][]");
+  const auto result = cli.Finish();
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "corvex-cli: Invalid flag value '2' in line 2\n");
+}
+
+TEST_F(CliTest, ModuleListShowsItsWordsAndSendsNothing) {
+  const auto result = Cli({"module", "15693", "--list"});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.out, "");
-  EXPECT_THAT(dir.ReadFile("rfid-reader.log"), HasSubstr("Please, set Protocol"));
-  EXPECT_EQ(Trace(), "");
+  EXPECT_EQ(result.out,
+            "keywords: inventory read_single_block write_single_block lock_block "
+            "read_multiple_blocks write_multiple_blocks stay_quiet select reset_to_ready "
+            "write_AFI lock_AFI write_DSFID lock_DSFID get_system_info get_multi_blk_sel_status "
+            "set_protocol flag set\n"
+            "flags: double_sub_carrier high_data_rate select address option AFI_is_present "
+            "one_slot\n"
+            "values: UID first_block number_of_blocks data DSFID AFI data_coding_mode power\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rfid-reader.log"));
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ int SetProtocol15693(int codingIndex) {
 
 int Send15693Command(int index, std::string& reply) {
   if (!ProtocolGateOpen(ModuleState().coding)) {
-    LogMessage(kSetProtocolMessage);
+    LogFailure(kSetProtocolMessage);
     return 1;
   }
   const auto payloads = Build15693Payloads(index, ModuleState().params);

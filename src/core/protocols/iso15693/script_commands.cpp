@@ -136,6 +136,8 @@ int HandleSet(int execute, LineReader& reader) {
 
 }  // namespace
 
+constinit const ModuleVocabulary kVocabulary15693 = {kCommandKeywords, kFlagNames, kValueNames};
+
 int Handle15693Command(int execute, std::string_view line, std::string_view fileName,
                        int lineNumber, std::string& reply) {
   LineReader reader(line, fileName, lineNumber);
