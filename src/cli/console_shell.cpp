@@ -29,11 +29,15 @@ void ConsoleShell::MessageLogged(const LogEntry& entry) {
   } else if (entry.kind == LogKind::kNotice) {
     std::cerr << ApplicationName() << ": " << entry.text << std::endl;
   }
-  if (entry.kind != LogKind::kTrace && !failure_) failure_ = std::string(entry.text);
+  if (entry.kind == LogKind::kTrace) return;
+  auto& kept = entry.kind == LogKind::kFailure ? symptom_ : cause_;
+  if (!kept) kept = std::string(entry.text);
 }
 
 std::optional<std::string> ConsoleShell::TakeFailure() {
-  return std::exchange(failure_, std::nullopt);
+  auto symptom = std::exchange(symptom_, std::nullopt);
+  auto cause = std::exchange(cause_, std::nullopt);
+  return cause ? cause : symptom;
 }
 
 }  // namespace corvex

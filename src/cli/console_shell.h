@@ -21,13 +21,14 @@ class ConsoleShell final : public Shell {
   void PortListChanged() override;
   void MessageLogged(const LogEntry& entry) override;
 
-  // The first failure logged (a log-only failure, a notice or an error box) since the last
-  // call, if any.
+  // Why what ran since the last call failed, if it did: the first error box or notice, which
+  // tell a cause, or else the first failure the log alone recorded (a refusal, a time-out).
   std::optional<std::string> TakeFailure();
 
  private:
   bool verbose_;
-  std::optional<std::string> failure_;
+  std::optional<std::string> cause_;
+  std::optional<std::string> symptom_;
 };
 
 }  // namespace corvex

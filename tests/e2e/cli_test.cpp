@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -366,6 +367,42 @@ TEST_F(CliTest, ModuleLinesFromStandardInputRunOneByOne) {
   const auto result = cli.Finish();
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err, "corvex-cli: Invalid flag value '2' in line 2\n");
+}
+
+TEST_F(CliTest, ABoardThatGoesAwayAndComesBackIsFoundAgainWithoutRestarting) {
+  auto board = std::make_unique<testing::BoardProcess>(dir.Path(), 3);
+  testing::InteractiveProcess cli(
+      CORVEX_CLI_EXECUTABLE,
+      {"--port-dir", dir.Path().string(), "--port", "COM3", "module", "15693", "-"});
+  const auto run = [&cli](const std::string& line) {
+    cli.WriteLine(line);
+    return cli.ReadLine();
+  };
+  EXPECT_EQ(run("set data_coding_mode 4"), "");
+  EXPECT_EQ(run("set_protocol"), "");
+  EXPECT_THAT(run("inventory"), HasSubstr("78563412000007E0"));
+
+  board->Kill();
+  EXPECT_EQ(run("inventory"), "");
+  board = std::make_unique<testing::BoardProcess>(dir.Path(), 3);
+  // A new board starts with the chip's power-on settings.
+  EXPECT_EQ(run("set_protocol"), "");
+  EXPECT_THAT(run("inventory"), HasSubstr("78563412000007E0"));
+
+  const auto result = cli.Finish();
+  EXPECT_EQ(result.exitStatus, 1);
+  const std::string lost = "Lost the link on COM3 (" + board->LinkPath().string() + " -> ";
+  std::vector<std::string> lines;
+  std::istringstream err(result.err);
+  for (std::string line; std::getline(err, line);) lines.push_back(line);
+  // Reported once when it happened, then named as the reason of the line it failed.
+  EXPECT_EQ(
+      std::ranges::count_if(
+          lines, [&lost](const std::string& line) { return line.find(lost) != std::string::npos; }),
+      2);
+  EXPECT_THAT(lines, ::testing::Contains(::testing::StartsWith("corvex-cli: " + lost)));
+  EXPECT_THAT(
+      lines, ::testing::Contains(::testing::StartsWith("corvex-cli: line 4 'inventory': " + lost)));
 }
 
 TEST_F(CliTest, ModuleListShowsItsWordsAndSendsNothing) {

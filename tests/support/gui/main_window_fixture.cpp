@@ -35,6 +35,11 @@ void MainWindowFixture::StartBoard(int com, std::vector<std::string> extraArgs) 
   board_ = std::make_unique<BoardProcess>(dir.Path(), com, std::move(extraArgs));
 }
 
+void MainWindowFixture::KillBoard() {
+  board_->Kill();
+  board_.reset();
+}
+
 void MainWindowFixture::OpenMainWindow() {
   window_ = std::make_unique<gui::CCorvexDlg>();
   window_->Create();

@@ -24,6 +24,8 @@ class MainWindowFixture : public ::testing::Test {
   // Starts corvex-board on COM<com> of the test's port directory (before OpenMainWindow, so
   // that the start-up search finds it).
   void StartBoard(int com = 3, std::vector<std::string> extraArgs = {});
+  // Kills the board, as if unplugged, and waits until it is gone.
+  void KillBoard();
   // Constructs the main window, runs its start-up and shows it.
   void OpenMainWindow();
 
