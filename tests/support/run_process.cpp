@@ -45,7 +45,8 @@ class CaptureFile {
 
 }  // namespace
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments) {
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::optional<std::vector<std::string>>& environment) {
   CaptureFile out;
   CaptureFile err;
   posix_spawn_file_actions_t actions;
@@ -60,8 +61,14 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
+  std::vector<std::string> variables = environment.value_or(std::vector<std::string>());
+  std::vector<char*> envp;
+  for (auto& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                                  environment ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);
 

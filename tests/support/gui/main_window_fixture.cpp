@@ -40,8 +40,9 @@ void MainWindowFixture::KillBoard() {
   board_.reset();
 }
 
-void MainWindowFixture::OpenMainWindow() {
+void MainWindowFixture::OpenMainWindow(std::optional<std::string> port) {
   window_ = std::make_unique<gui::CCorvexDlg>();
+  if (port) window_->UsePort(std::move(*port));
   window_->Create();
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));
