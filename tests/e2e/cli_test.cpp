@@ -231,6 +231,14 @@ TEST_F(CliTest, VerboseMirrorsThePaneOnStderrLineByLine) {
               ElementsAre("--> 0108000304FF0000", "COM3", HasSubstr("MXD52"), ""));
 }
 
+TEST_F(CliTest, VerboseShowsWhatOnlyTheLogGets) {
+  testing::BoardProcess board(dir.Path(), 3);
+  const auto result = Cli({"--verbose", "--port", "COM3", "module", "15693", "inventory"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_THAT(result.err, ::testing::ContainsRegex("^[0-9:.]{12}\tPlease, set Protocol\n"));
+  EXPECT_THAT(result.err, HasSubstr("corvex-cli: line 1 'inventory': Please, set Protocol\n"));
+}
+
 TEST_F(CliTest, VerboseShowsAnErrorOnce) {
   const auto result = Cli({"--verbose", "--port", "COM8", "send", "FF"});
   EXPECT_EQ(result.exitStatus, 1);
