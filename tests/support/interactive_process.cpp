@@ -20,17 +20,6 @@ namespace {
 
 constexpr std::chrono::seconds kLineLimit(30);
 
-std::string ReadAll(int fd) {
-  std::string text;
-  char buffer[4096];
-  for (off_t offset = 0;;) {
-    const ssize_t count = pread(fd, buffer, sizeof buffer, offset);
-    if (count <= 0) return text;
-    text.append(buffer, static_cast<std::size_t>(count));
-    offset += count;
-  }
-}
-
 }  // namespace
 
 InteractiveProcess::InteractiveProcess(const std::string& program,
@@ -133,7 +122,7 @@ ProcessResult InteractiveProcess::Finish() {
   pid_ = -1;
   result.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.out = std::exchange(pending_, {});
-  result.err = ReadAll(errors_);
+  result.err = ReadFromStart(errors_);
   return result;
 }
 

@@ -27,23 +27,24 @@ class CaptureFile {
   CaptureFile& operator=(const CaptureFile&) = delete;
   ~CaptureFile() { close(fd_); }
   [[nodiscard]] int Fd() const { return fd_; }
-  [[nodiscard]] std::string Content() const {
-    std::string content;
-    char buffer[4096];
-    for (off_t offset = 0;;) {
-      const ssize_t count = pread(fd_, buffer, sizeof buffer, offset);
-      if (count <= 0) break;
-      content.append(buffer, static_cast<std::size_t>(count));
-      offset += count;
-    }
-    return content;
-  }
+  [[nodiscard]] std::string Content() const { return ReadFromStart(fd_); }
 
  private:
   int fd_ = -1;
 };
 
 }  // namespace
+
+std::string ReadFromStart(int fd) {
+  std::string content;
+  char buffer[4096];
+  for (off_t offset = 0;;) {
+    const ssize_t count = pread(fd, buffer, sizeof buffer, offset);
+    if (count <= 0) return content;
+    content.append(buffer, static_cast<std::size_t>(count));
+    offset += count;
+  }
+}
 
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::optional<std::vector<std::string>>& environment) {
