@@ -46,16 +46,21 @@ SerialPort SerialPort::Open(const std::string& devicePath, int* error) {
   };
   const int fd = Posix().open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return failed(errno);
-  SerialPort port(fd);
+  // Closed as it is: exclusive mode is not this descriptor's to hand back (root gets this far
+  // on a port that another program holds exclusively).
+  const auto refused = [&failed, fd](int reason) {
+    Posix().close(fd);
+    return failed(reason);
+  };
   if (Posix().flock(fd, LOCK_EX | LOCK_NB) != 0) {
     // Another program's lock: the port is busy, whatever word the lock used for it.
-    return failed(errno == EWOULDBLOCK ? EBUSY : errno);
+    return refused(errno == EWOULDBLOCK ? EBUSY : errno);
   }
-  if (!SetRaw115200(fd) || Posix().ioctl(fd, TIOCEXCL) != 0) return failed(errno);
+  if (!SetRaw115200(fd) || Posix().ioctl(fd, TIOCEXCL) != 0) return refused(errno);
   // Whatever arrived while no one listened (an answer to an earlier program's last command)
   // belongs to no exchange of ours.
   Posix().tcflush(fd, TCIFLUSH);
-  return port;
+  return SerialPort(fd);
 }
 
 SerialPort::SerialPort(SerialPort&& other) noexcept
