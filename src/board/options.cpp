@@ -7,7 +7,7 @@
 namespace corvex::board {
 namespace {
 
-constexpr int kMaxCom = 99;
+constexpr int kMaxCom = 12;
 constexpr int kMaxMs = 60000;
 constexpr int kMaxCount = 1000000;
 
@@ -27,7 +27,7 @@ std::string_view Usage() {
          "                    [--drop-every N] [--garble-every N] [--delay MS]\n"
          "                    [--split-gap MS] [--exit-after N] [--baud-pacing]\n"
          "Serves a virtual MXD5230 evaluation board on a pseudo-terminal linked as DIR/COMN\n"
-         "until SIGINT or SIGTERM.\n"
+         "(N from 0 to 12) until SIGINT or SIGTERM.\n"
          "  --trace FILE      write every text received to FILE, one line each\n"
          "  --scenario FILE   the board and its field of tags as JSON (default: a few\n"
          "                    ISO 15693 tags)\n"

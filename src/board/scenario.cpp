@@ -1,8 +1,9 @@
 #include "scenario.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "chip_registers.h"
 #include "default_scenario.h"
@@ -137,15 +138,31 @@ Scenario Scenario::Default() {
 }
 
 int Scenario::Load(const std::filesystem::path& file, std::string& error) {
-  std::ifstream in(file);
-  if (!in) {
-    error = "cannot read scenario file " + file.string();
+  std::error_code ignored;
+  // A directory opens for reading as if it were an empty file.
+  if (std::filesystem::is_directory(file, ignored)) {
+    error = "scenario " + file.string() + " is a directory, not a file";
     return 1;
   }
-  std::ostringstream text;
-  text << in.rdbuf();
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (in == nullptr) {
+    error = "cannot read scenario file " + file.string() + ": " + std::strerror(errno);
+    return 1;
+  }
+  std::string text;
+  char buffer[4096];
+  for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
+    text.append(buffer, count);
+  }
+  const bool readFailed = std::ferror(in) != 0;
+  const int readError = errno;
+  std::fclose(in);
+  if (readFailed) {
+    error = "cannot read scenario file " + file.string() + ": " + std::strerror(readError);
+    return 1;
+  }
   std::string reason;
-  if (Parse(text.str(), reason) != 0) {
+  if (Parse(text, reason) != 0) {
     error = file.string() + ": " + reason;
     return 1;
   }

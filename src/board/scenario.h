@@ -1,5 +1,5 @@
 // The board a scenario file describes: the firmware version, register presets and the tags in
-// the field, as one JSON object. Every key is optional:
+// the field, as one JSON object. Every key of the object is optional:
 //
 //   {
 //     "version": "V1.0",                        firmware version text (default "V1.0")
@@ -14,8 +14,9 @@
 //
 // "uid" (16 digits) and each block are written most significant byte first, as a host shows
 // them; "block_size" (1 to 32 bytes) and the block numbers in "locked" are JSON numbers;
-// "locked" and "rssi" are optional. Other tag types join by their own "type", each read beside
-// its responder: "brisa" (responders/brisa_scenario.h) and "epc" (responders/epc_scenario.h).
+// every key but "locked" and "rssi" is required. Other tag types join by their own "type", each
+// read beside its responder: "brisa" (responders/brisa_scenario.h) and "epc"
+// (responders/epc_scenario.h).
 //
 // Anything else (an unknown key, a value of the wrong kind, a repeated UID) stops the start
 // with the file and the place in it named.

@@ -1,6 +1,7 @@
 #include "console_shell.h"
 
 #include <iostream>
+#include <utility>
 
 namespace corvex {
 
@@ -28,6 +29,15 @@ void ConsoleShell::MessageLogged(const LogEntry& entry) {
   } else if (entry.kind == LogKind::kNotice) {
     std::cerr << ApplicationName() << ": " << entry.text << std::endl;
   }
+  if (entry.kind == LogKind::kTrace) return;
+  auto& kept = entry.kind == LogKind::kFailure ? symptom_ : cause_;
+  if (!kept) kept = std::string(entry.text);
+}
+
+std::optional<std::string> ConsoleShell::TakeFailure() {
+  auto symptom = std::exchange(symptom_, std::nullopt);
+  auto cause = std::exchange(cause_, std::nullopt);
+  return cause ? cause : symptom;
 }
 
 }  // namespace corvex

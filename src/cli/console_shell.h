@@ -3,6 +3,7 @@
 // them, and notices (why a port does not open, a lost link) go there in any case.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "shell/shell.h"
@@ -20,8 +21,14 @@ class ConsoleShell final : public Shell {
   void PortListChanged() override;
   void MessageLogged(const LogEntry& entry) override;
 
+  // Why what ran since the last call failed, if it did: the first error box or notice, which
+  // tell a cause, or else the first failure the log alone recorded (a refusal, a time-out).
+  std::optional<std::string> TakeFailure();
+
  private:
   bool verbose_;
+  std::optional<std::string> cause_;
+  std::optional<std::string> symptom_;
 };
 
 }  // namespace corvex

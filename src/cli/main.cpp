@@ -104,7 +104,6 @@ int RunProgram(const std::vector<std::string>& arguments) {
   } else {
     Session session(request.options, shell);
     status = std::get<CommandRun>(parsed)(session);
-    LogMessage(kLogCloseMarker);
   }
   InstallShell(nullptr);
   return status;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "link/port_names.h"
+#include "text/format_text.h"
 
 namespace corvex::cli {
 namespace {
@@ -22,7 +23,8 @@ constexpr std::array<OptionSpec, 7> kProgramOptions = {{
 constexpr std::string_view kProgramOptionsHelp =
     "  --port-dir DIR       COMn is the device DIR/COMn (default: $CORVEX_PORT_DIR, else\n"
     "                       /dev/ttyUSBn or /dev/ttyACMn)\n"
-    "  --port PORT          use this port (COMn) instead of searching for the board\n"
+    "  --port PORT          use this port instead of searching for the board: COMn, or a\n"
+    "                       device path beginning with /\n"
     "  --log FILE           write the log to FILE (default: rfid-reader.log in the current\n"
     "                       directory)\n"
     "  --verbose            show on stderr what the window's log pane would show\n"
@@ -50,8 +52,8 @@ std::variant<ProgramRequest, UsageError> ReadProgramOptions(
   options.port = parsed.Value("--port");
   options.logFile = parsed.Value("--log");
   options.verbose = parsed.Has("--verbose");
-  if (options.port && !PortNumber(*options.port)) {
-    return UsageError{"'" + *options.port + "' is not a port name (COM0 to COM12)"};
+  if (options.port && !IsPortName(*options.port)) {
+    return UsageError{FormatText(kNotAPortMessage, options.port->c_str())};
   }
   if (options.logFile && options.logFile->empty()) return UsageError{"--log needs a file name"};
   if (const auto timeout = parsed.Value("--reply-timeout")) {

@@ -1,13 +1,24 @@
 // corvex: the main window on the board found by the port search.
 #include <QApplication>
+#include <QStringList>
+#include <iostream>
 
 #include "app/corvex_app.h"
 #include "app/options.h"
 #include "app/screenshot_tour.h"
 #include "link/port_names.h"
+#include "platform/display_check.h"
 #include "shell/gui_shell.h"
 
 int main(int argc, char** argv) {
+  QStringList arguments;
+  for (int index = 0; index < argc; ++index) arguments << QString::fromLocal8Bit(argv[index]);
+  if (corvex::gui::PrintHelpOrVersion(arguments)) return 0;
+  if (const auto problem = corvex::platform::DisplayProblem(argc, argv)) {
+    std::cerr << corvex::gui::kApplicationName << ": " << *problem << '\n';
+    return 1;
+  }
+
   QApplication application(argc, argv);
   application.setApplicationName(corvex::gui::kApplicationName);
   const auto options = corvex::gui::ParseGuiOptions(QApplication::arguments());

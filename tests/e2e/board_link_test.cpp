@@ -2,10 +2,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "board_process.h"
 #include "core_state.h"
@@ -218,15 +221,23 @@ TEST_F(BoardLinkTest, DroppedRepliesTimeOutAndTheLinkRecovers) {
   EXPECT_EQ(Exchange("1200", 8), "[01]\r\n");
 }
 
-TEST_F(BoardLinkTest, ABoardThatGoesAwayFailsTheLinkWithoutHanging) {
-  testing::BoardProcess board(dir.Path(), 3, {"--exit-after", "1"});
+TEST_F(BoardLinkTest, ABoardThatGoesAwayIsReportedOnceAndFoundAgainWhenItIsBack) {
+  auto board = std::make_unique<testing::BoardProcess>(
+      dir.Path(), 3, std::vector<std::string>{"--exit-after", "1"});
   SetPortName("COM3");
   EXPECT_THAT(Exchange("FF"), HasSubstr("MXD52"));
-  board.Wait();
+  board->Wait();
   EXPECT_EQ(Exchange("FF"), "");
-  const auto log = FileLog();
-  EXPECT_THAT(log, Contains("*** Write to port failed ***"));
-  EXPECT_EQ(log.back(), "*** Read TIMEOUT ***");
+  const auto lost = FileLog();
+  EXPECT_EQ(std::count_if(lost.begin(), lost.end(),
+                          [](const std::string& line) {
+                            return line.starts_with("Lost the link on COM3 (");
+                          }),
+            1);
+  EXPECT_THAT(lost, Contains("Failed to open port COM3"));
+
+  board = std::make_unique<testing::BoardProcess>(dir.Path(), 3);
+  EXPECT_THAT(Exchange("FF"), HasSubstr("MXD52"));
 }
 
 }  // namespace

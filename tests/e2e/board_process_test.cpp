@@ -14,7 +14,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "run_process.h"
 #include "temp_dir.h"
 
 namespace corvex {
@@ -183,6 +186,50 @@ TEST_F(BoardProcessTest, ReplacesALinkLeftBehindButNoOtherFile) {
   std::ofstream(dir_.Path() / "COM4") << "a file";
   EXPECT_THROW(testing::BoardProcess(dir_.Path(), 4), std::runtime_error);
   EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_.Path() / "COM4")));
+}
+
+TEST_F(BoardProcessTest, ASecondBoardOnALiveBoardsComIsRefusedAndNamesIt) {
+  testing::BoardProcess first(dir_.Path(), 3);
+  const std::string pty = fs::read_symlink(first.LinkPath()).string();
+  const auto second = testing::RunProcess(CORVEX_BOARD_EXECUTABLE,
+                                          {"--port-dir", dir_.Path().string(), "--com", "3"});
+  EXPECT_EQ(second.exitStatus, 1);
+  EXPECT_EQ(second.err, "corvex-board: COM3 is served by a live board (pid " +
+                            std::to_string(first.Pid()) + " on " + pty +
+                            "); not taking its link over\n");
+  EXPECT_EQ(fs::read_symlink(first.LinkPath()), pty);
+  HostPort host(first.LinkPath());
+  EXPECT_THAT(host.Exchange(kIdentify), HasSubstr("MXD52"));
+}
+
+TEST_F(BoardProcessTest, ABoardThatWasKilledLeavesItsComFreeForTheNext) {
+  testing::BoardProcess killed(dir_.Path(), 3);
+  killed.Kill();
+  testing::BoardProcess next(dir_.Path(), 3);
+  HostPort host(next.LinkPath());
+  EXPECT_THAT(host.Exchange(kIdentify), HasSubstr("MXD52"));
+}
+
+TEST_F(BoardProcessTest, ScenarioAndComMistakesAreNamedWithTheirReason) {
+  const std::string dir = dir_.Path().string();
+  fs::create_directory(dir_.Path() / "scenarios");
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--scenario", dir + "/absent.json"},
+       "corvex-board: cannot read scenario file " + dir +
+           "/absent.json: No such file or directory\n"},
+      {{"--scenario", dir + "/scenarios"},
+       "corvex-board: scenario " + dir + "/scenarios is a directory, not a file\n"},
+      {{"--com", "13"}, "corvex-board: bad value '13' for --com (0 to 12)\n"},
+      {{"--com", "-1"}, "corvex-board: bad value '-1' for --com (0 to 12)\n"},
+  };
+  for (const auto& [extra, message] : cases) {
+    std::vector<std::string> arguments = {"--port-dir", dir, "--com", "5"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    const auto result = testing::RunProcess(CORVEX_BOARD_EXECUTABLE, arguments);
+    EXPECT_EQ(result.exitStatus, 2) << message;
+    EXPECT_TRUE(result.err.starts_with(message)) << result.err;
+  }
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_.Path() / "COM5")));
 }
 
 TEST_F(BoardProcessTest, BadCommandLinesExitWithStatusTwo) {

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "board_process.h"
+#include "interactive_process.h"
 #include "log_lines.h"
 #include "run_process.h"
 #include "temp_dir.h"
@@ -124,10 +128,20 @@ TEST_F(CliTest, SendRawSendsTheTextUnframed) {
   EXPECT_EQ(Trace(), "0108000304FE0000\n");
 }
 
-TEST_F(CliTest, NamedPortThatDoesNotOpenIsReported) {
+TEST_F(CliTest, NamedPortThatDoesNotOpenIsReportedWithItsReason) {
   const auto result = Cli({"--port", "COM8", "send", "FF"});
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err, "corvex-cli: Failed to open port COM8\n");
+  EXPECT_EQ(result.err, "corvex-cli: Failed to open port COM8\ncorvex-cli: COM8 (" +
+                            (dir.Path() / "COM8").string() + "): missing\n");
+}
+
+TEST_F(CliTest, PortMayBeADevicePath) {
+  testing::BoardProcess board(dir.Path(), 3);
+  const std::string device = std::filesystem::read_symlink(board.LinkPath()).string();
+  const auto result = testing::RunProcess(CORVEX_CLI_EXECUTABLE, {"--port", device, "send", "FF"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_THAT(result.out, HasSubstr("MXD52"));
+  EXPECT_EQ(testing::LogTexts(dir.ReadFile("rfid-reader.log")).at(1), device);
 }
 
 TEST_F(CliTest, UsageErrorsExitTwoBeforeAnythingIsSentOrLogged) {
@@ -219,6 +233,14 @@ TEST_F(CliTest, VerboseMirrorsThePaneOnStderrLineByLine) {
               ElementsAre("--> 0108000304FF0000", "COM3", HasSubstr("MXD52"), ""));
 }
 
+TEST_F(CliTest, VerboseShowsWhatOnlyTheLogGets) {
+  testing::BoardProcess board(dir.Path(), 3);
+  const auto result = Cli({"--verbose", "--port", "COM3", "module", "15693", "inventory"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_THAT(result.err, ::testing::ContainsRegex("^[0-9:.]{12}\tPlease, set Protocol\n"));
+  EXPECT_THAT(result.err, HasSubstr("corvex-cli: line 1 'inventory': Please, set Protocol\n"));
+}
+
 TEST_F(CliTest, VerboseShowsAnErrorOnce) {
   const auto result = Cli({"--verbose", "--port", "COM8", "send", "FF"});
   EXPECT_EQ(result.exitStatus, 1);
@@ -237,6 +259,34 @@ TEST_F(CliTest, ReplyTimeoutCutsTheWaitForABoardThatStaysSilent) {
               ElementsAre("--> 0108000304FF0000", "COM3", "*** Read TIMEOUT ***"));
 }
 
+TEST_F(CliTest, PortsListsEveryComNameWithItsDeviceAndStateAndSendsNothing) {
+  testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
+  const std::string pty = std::filesystem::read_symlink(board.LinkPath()).string();
+  const std::string base = dir.Path().string() + "/";
+  std::filesystem::create_symlink(base + "gone", base + "COM4");
+  std::ofstream(base + "COM5") << "not a device";
+  const auto result = Cli({"ports"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+
+  std::vector<std::string> lines;
+  std::istringstream out(result.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 13U) << result.out;
+  const auto row = [](const std::string& name, const std::string& device,
+                      const std::string& state) {
+    return ::testing::MatchesRegex(name + " +" + device + " +" + state);
+  };
+  EXPECT_THAT(lines[0], row("COM0", base + "COM0", "missing"));
+  EXPECT_THAT(lines[3], row("COM3", base + "COM3 -> " + pty, "can be opened"));
+  EXPECT_THAT(lines[4], row("COM4", base + "COM4 -> " + base + "gone", "missing"));
+  EXPECT_THAT(lines[5],
+              row("COM5", base + "COM5", "exists, cannot be opened: not a serial device"));
+  EXPECT_THAT(lines[12], row("COM12", base + "COM12", "missing"));
+  EXPECT_EQ(Trace(), "");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rfid-reader.log"));
+}
+
 TEST_F(CliTest, EmptyPayloadAsksForAString) {
   testing::BoardProcess board(dir.Path(), 3);
   const auto result = Cli({"--port", "COM3", "send", ""});
@@ -244,7 +294,7 @@ TEST_F(CliTest, EmptyPayloadAsksForAString) {
   EXPECT_EQ(result.err, "corvex-cli: Please, enter String\n");
 }
 
-TEST_F(CliTest, ModuleLinesRunInOrderAndPrintTheRepliesTheyLeave) {
+TEST_F(CliTest, ModuleLinesRunInOrderAndPrintOneLinePerLine) {
   testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
   const auto result =
       Cli({"--port", "COM3", "module", "15693", "set data_coding_mode 4", "set_protocol",
@@ -254,7 +304,9 @@ TEST_F(CliTest, ModuleLinesRunInOrderAndPrintTheRepliesTheyLeave) {
   EXPECT_EQ(result.err, "");
   // Only the commands leave replies; the set-up's own exchanges are in the log alone.
   EXPECT_EQ(result.out,
+            "\n\n\n\n\n"
             "[0044332211]\n"
+            "\n"
             "[][][][][][][][][78563412000007E0,5B][][][][][z,52][][]\n");
   EXPECT_THAT(Trace(), HasSubstr("011300030418202078563412000007E0010000\n"));
 }
@@ -281,13 +333,100 @@ TEST_F(CliTest, ModuleLineMistakeStopsEverythingBeforeAnythingIsSent) {
   EXPECT_EQ(Trace(), "");
 }
 
-TEST_F(CliTest, ModuleCommandRefusedByTheGateLeavesNoReplyAndSendsNothing) {
+TEST_F(CliTest, ModuleLinesThatFailAtRunTimeAreNamedWithTheirReasonAndExitOne) {
   testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
-  const auto result = Cli({"--port", "COM3", "module", "15693", "inventory"});
+  const auto result =
+      Cli({"--port", "COM3", "module", "15693", "inventory", "set AFI 12", "set data_coding_mode 4",
+           "set_protocol", "read_single_block", "inventory"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "corvex-cli: line 1 'inventory': Please, set Protocol\n"
+            "corvex-cli: Empty First Block Number\n"
+            "corvex-cli: Short First Block Number\n"
+            "corvex-cli: Send aborted\n"
+            "corvex-cli: line 5 'read_single_block': Empty First Block Number\n");
+  EXPECT_EQ(result.out, "\n\n\n\n\n[][][][][][][][][78563412000007E0,5B][][][][][z,52][][]\n");
+  // The read that was refused never went out.
+  EXPECT_THAT(Trace(), ::testing::Not(HasSubstr("030418")));
+}
+
+TEST_F(CliTest, ModuleLineWithoutAReplyIsNamedWithTheTimeOut) {
+  testing::BoardProcess board(dir.Path(), 3, {"--drop-every", "1"});
+  const auto result = Cli({"--port", "COM3", "--reply-timeout", "200", "module", "15693",
+                           "set data_coding_mode 4", "set_protocol"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.out, "\n\n");
+  EXPECT_EQ(result.err, "corvex-cli: line 2 'set_protocol': *** Read TIMEOUT ***\n");
+}
+
+TEST_F(CliTest, ModuleLinesFromStandardInputRunOneByOne) {
+  testing::BoardProcess board(dir.Path(), 3);
+  testing::InteractiveProcess cli(
+      CORVEX_CLI_EXECUTABLE,
+      {"--port-dir", dir.Path().string(), "--port", "COM3", "module", "15693", "-"});
+  cli.WriteLine("set data_coding_mode 4");
+  EXPECT_EQ(cli.ReadLine(), "");
+  cli.WriteLine("flag select 2");
+  EXPECT_EQ(cli.ReadLine(), "");
+  cli.WriteLine("set_protocol");
+  EXPECT_EQ(cli.ReadLine(), "");
+  cli.WriteLine("");
+  EXPECT_EQ(cli.ReadLine(), "");
+  cli.WriteLine("inventory");
+  EXPECT_EQ(cli.ReadLine(), "[][][][][][][][][78563412000007E0,5B][][][][][z,52][][]");
+  const auto result = cli.Finish();
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "corvex-cli: Invalid flag value '2' in line 2\n");
+}
+
+TEST_F(CliTest, ABoardThatGoesAwayAndComesBackIsFoundAgainWithoutRestarting) {
+  auto board = std::make_unique<testing::BoardProcess>(dir.Path(), 3);
+  testing::InteractiveProcess cli(
+      CORVEX_CLI_EXECUTABLE,
+      {"--port-dir", dir.Path().string(), "--port", "COM3", "module", "15693", "-"});
+  const auto run = [&cli](const std::string& line) {
+    cli.WriteLine(line);
+    return cli.ReadLine();
+  };
+  EXPECT_EQ(run("set data_coding_mode 4"), "");
+  EXPECT_EQ(run("set_protocol"), "");
+  EXPECT_THAT(run("inventory"), HasSubstr("78563412000007E0"));
+
+  board->Kill();
+  EXPECT_EQ(run("inventory"), "");
+  board = std::make_unique<testing::BoardProcess>(dir.Path(), 3);
+  // A new board starts with the chip's power-on settings.
+  EXPECT_EQ(run("set_protocol"), "");
+  EXPECT_THAT(run("inventory"), HasSubstr("78563412000007E0"));
+
+  const auto result = cli.Finish();
+  EXPECT_EQ(result.exitStatus, 1);
+  const std::string lost = "Lost the link on COM3 (" + board->LinkPath().string() + " -> ";
+  std::vector<std::string> lines;
+  std::istringstream err(result.err);
+  for (std::string line; std::getline(err, line);) lines.push_back(line);
+  // Reported once when it happened, then named as the reason of the line it failed.
+  EXPECT_EQ(
+      std::ranges::count_if(
+          lines, [&lost](const std::string& line) { return line.find(lost) != std::string::npos; }),
+      2);
+  EXPECT_THAT(lines, ::testing::Contains(::testing::StartsWith("corvex-cli: " + lost)));
+  EXPECT_THAT(
+      lines, ::testing::Contains(::testing::StartsWith("corvex-cli: line 4 'inventory': " + lost)));
+}
+
+TEST_F(CliTest, ModuleListShowsItsWordsAndSendsNothing) {
+  const auto result = Cli({"module", "15693", "--list"});
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.out, "");
-  EXPECT_THAT(dir.ReadFile("rfid-reader.log"), HasSubstr("Please, set Protocol"));
-  EXPECT_EQ(Trace(), "");
+  EXPECT_EQ(result.out,
+            "keywords: inventory read_single_block write_single_block lock_block "
+            "read_multiple_blocks write_multiple_blocks stay_quiet select reset_to_ready "
+            "write_AFI lock_AFI write_DSFID lock_DSFID get_system_info get_multi_blk_sel_status "
+            "set_protocol flag set\n"
+            "flags: double_sub_carrier high_data_rate select address option AFI_is_present "
+            "one_slot\n"
+            "values: UID first_block number_of_blocks data DSFID AFI data_coding_mode power\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rfid-reader.log"));
 }
 
 // A board whose field is the Brisa and EPC example: two tags of each kind.

@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,13 +15,20 @@
 #include <QTextBlock>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/about_dialog.h"
+#include "app/corvex_app.h"
 #include "app/corvexdlg.h"
 #include "chip/special_functions.h"
 #include "link/link.h"
 #include "log/log.h"
 #include "main_window_fixture.h"
+#include "pages/tab15693.h"
 
 namespace corvex {
 namespace {
@@ -199,6 +208,105 @@ TEST_F(MainWindowTest, WindowMenuEndsWithTheAboutEntryWhichOpensTheAboutBox) {
   EXPECT_THAT(seen, Contains("About Corvex"));
   EXPECT_THAT(seen, Contains("Corvex Version 1.4"));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The contrast ratio of two colours by the sRGB luminance formula: 1 (equal) to 21.
+double Contrast(const QColor& first, const QColor& second) {
+  const auto luminance = [](const QColor& color) {
+    const auto linear = [](double c) {
+      return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF()) +
+           0.0722 * linear(color.blueF());
+  };
+  const double a = luminance(first);
+  const double b = luminance(second);
+  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+TEST_F(MainWindowTest, DisabledResultFieldsAreReadable) {
+  OpenMainWindow();
+  std::vector<QWidget*> fields;
+  for (const int id : gui::kIrqBoxIds) fields.push_back(Window().Control(id));
+  for (const int id : gui::kFifoBoxIds) fields.push_back(Window().Control(id));
+  const gui::Dialog& page = PageAt(0);
+  for (const int id : {gui::kUidCountId, gui::kTagBlockCountId, gui::kTagBlockSizeId}) {
+    fields.push_back(page.Control(id));
+  }
+  for (QWidget* field : fields) {
+    ASSERT_NE(field, nullptr);
+    EXPECT_FALSE(field->isEnabled()) << field->objectName().toStdString();
+  }
+  // Data, DSFID and AFI are disabled whenever the command chosen takes none.
+  for (const int id : {gui::kDataId, gui::kDsfidId, gui::kAfiId})
+    fields.push_back(page.Control(id));
+  for (QWidget* field : fields) {
+    const QPalette palette = field->palette();
+    EXPECT_GE(Contrast(palette.color(QPalette::Disabled, QPalette::Text),
+                       palette.color(QPalette::Disabled, QPalette::Base)),
+              4.5)
+        << "control " << field->objectName().toStdString();
+  }
+}
+
+TEST_F(MainWindowTest, DefaultSizeWithItsFrameFitsA1280By800ScreenWithAPanel) {
+  OpenMainWindow();
+  // The offscreen platform draws no frame; a window manager adds a title bar of up to 40
+  // pixels and borders of a few.
+  constexpr int kTitleBar = 40;
+  constexpr int kBorder = 4;
+  constexpr int kPanel = 32;
+  const QSize window = Window().frameGeometry().size();
+  EXPECT_LE(window.width() + 2 * kBorder, 1280);
+  EXPECT_LE(window.height() + kTitleBar + kBorder, 800 - kPanel);
+  // Nothing in the layout forces it larger than it asks to be.
+  EXPECT_EQ(Window().size(), gui::kDefaultWindowSize);
+}
+
+TEST_F(MainWindowTest, TheProgramsWindowIsNotModalToTheWindowManager) {
+  gui::CCorvexApp app{gui::GuiOptions{}};
+  bool seen = false;
+  QTimer::singleShot(0, [&seen] {
+    CCorvexDlg* window = gui::g_pMainDlg;
+    ASSERT_NE(window, nullptr);
+    seen = true;
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->windowModality(), Qt::NonModal);
+    EXPECT_FALSE(window->testAttribute(Qt::WA_ShowModal));
+    window->close();
+  });
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_TRUE(seen);
+}
+
+TEST_F(MainWindowTest, ANamedPortIsUsedWithoutASearchEvenAsADevicePath) {
+  StartBoard(3);
+  const std::string device = std::filesystem::read_symlink(dir.Path() / "COM3").string();
+  for (const std::string& port : {std::string("COM3"), device}) {
+    ClosePort();  // as at a program's start
+    OpenMainWindow(port);
+    EXPECT_EQ(PortName(), port);
+    EXPECT_EQ(Window().ItemText(gui::kPortFieldId), port);
+    EXPECT_THAT(FileLog(), Not(Contains("COM12"))) << "no search";
+    ClickMain(gui::kUpdateId);
+    EXPECT_THAT(FileLog(), Contains(port));
+    EXPECT_TRUE(boxes.shown.empty()) << boxes.Texts().front();
+  }
+}
+
+TEST_F(MainWindowTest, AnExchangeThatTakesLongShowsTheWaitCursorUntilItEnds) {
+  StartBoard(3, {"--delay", "600"});
+  OpenMainWindow();
+  std::optional<Qt::CursorShape> shown;
+  QObject::connect(&Shell().Busy(), &gui::BusyCursor::shown, [&shown] {
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    shown = cursor != nullptr ? cursor->shape() : Qt::ArrowCursor;
+  });
+  ClickMain(gui::kUpdateId);
+  ASSERT_THAT(PayloadsAfterSearch(), ElementsAre("120C", "121C"));
+  EXPECT_EQ(shown, Qt::WaitCursor);
+  EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
 }  // namespace

@@ -95,6 +95,11 @@ int BoardProcess::Stop() {
   return Wait();
 }
 
+int BoardProcess::Kill() {
+  if (pid_ > 0) kill(pid_, SIGKILL);
+  return Wait();
+}
+
 int BoardProcess::Wait() {
   if (pid_ <= 0) return status_;
   const auto deadline = std::chrono::steady_clock::now() + kExitLimit;

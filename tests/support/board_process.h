@@ -22,6 +22,8 @@ class BoardProcess {
 
   // SIGTERM, wait; returns the exit status (WEXITSTATUS, or 128 + signal).
   int Stop();
+  // SIGKILL, wait: the board vanishes as an unplugged one does, leaving its link behind.
+  int Kill();
   // Waits for the board to exit on its own (--exit-after); returns its status as Stop does.
   int Wait();
 

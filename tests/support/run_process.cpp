@@ -27,17 +27,7 @@ class CaptureFile {
   CaptureFile& operator=(const CaptureFile&) = delete;
   ~CaptureFile() { close(fd_); }
   [[nodiscard]] int Fd() const { return fd_; }
-  [[nodiscard]] std::string Content() const {
-    std::string content;
-    char buffer[4096];
-    for (off_t offset = 0;;) {
-      const ssize_t count = pread(fd_, buffer, sizeof buffer, offset);
-      if (count <= 0) break;
-      content.append(buffer, static_cast<std::size_t>(count));
-      offset += count;
-    }
-    return content;
-  }
+  [[nodiscard]] std::string Content() const { return ReadFromStart(fd_); }
 
  private:
   int fd_ = -1;
@@ -45,7 +35,19 @@ class CaptureFile {
 
 }  // namespace
 
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments) {
+std::string ReadFromStart(int fd) {
+  std::string content;
+  char buffer[4096];
+  for (off_t offset = 0;;) {
+    const ssize_t count = pread(fd, buffer, sizeof buffer, offset);
+    if (count <= 0) return content;
+    content.append(buffer, static_cast<std::size_t>(count));
+    offset += count;
+  }
+}
+
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::optional<std::vector<std::string>>& environment) {
   CaptureFile out;
   CaptureFile err;
   posix_spawn_file_actions_t actions;
@@ -60,8 +62,14 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
   for (auto& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
+  std::vector<std::string> variables = environment.value_or(std::vector<std::string>());
+  std::vector<char*> envp;
+  for (auto& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
   pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(),
+                                  environment ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);
 

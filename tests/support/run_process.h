@@ -1,6 +1,7 @@
 // Runs a program to its end and keeps what it printed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,12 @@ struct ProcessResult {
   std::string err;
 };
 
-// Runs `program` with `arguments` in the current directory, with no standard input.
-ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments);
+// The whole content of an open file, read from its start.
+std::string ReadFromStart(int fd);
+
+// Runs `program` with `arguments` in the current directory, with no standard input, in the
+// test's environment or, when given, in `environment` ("NAME=value" entries) alone.
+ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::optional<std::vector<std::string>>& environment = {});
 
 }  // namespace corvex::testing

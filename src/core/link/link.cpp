@@ -1,10 +1,13 @@
 #include "link/link.h"
 
 #include <array>
+#include <cstring>
 #include <utility>
 
+#include "link/port_access.h"
 #include "link/port_names.h"
 #include "log/log.h"
+#include "shell/shell.h"
 #include "text/format_text.h"
 
 namespace corvex {
@@ -18,9 +21,11 @@ constexpr std::size_t kFrameHeaderLength = 10;
 struct LinkState {
   std::string portName;
   SerialPort port;
+  std::string openPortName;  // the name `port` was opened under
   int showFramesFlag = 1;
   int chipEnabledFlag = 1;
   std::optional<int> replyWaitLimit;
+  int exchangeDepth = 0;
 };
 
 LinkState link;
@@ -33,10 +38,24 @@ void LogFrameLine(std::string_view prefix, std::string_view text) {
   LogMessage(line, FrameLineFileOnly());
 }
 
-// Makes `port` the link's port, under the link's limit on waiting for a reply.
-void Adopt(SerialPort port) {
+// Makes `port`, opened for `name`, the link's port, under the link's limit on waiting for a
+// reply, telling the shell while it waits.
+void Adopt(SerialPort port, std::string name) {
   port.SetReplyWaitLimit(link.replyWaitLimit);
+  port.SetWaitTick([] { CurrentShell().ExchangeWaiting(); });
   link.port = std::move(port);
+  link.openPortName = std::move(name);
+}
+
+// A port that hung up or failed stays broken; it is reported once and closed, so that the next
+// exchange opens the device again (the board may be back by then). True when it was broken.
+bool DropBrokenPort() {
+  if (!link.port.IsOpen() || !link.port.Failed()) return false;
+  const int error = link.port.FailureError();
+  const std::string reason = error == 0 ? std::string(kHangUpReason) : std::strerror(error);
+  LogNotice(FormatText(kLinkLostMessage, DescribePort(link.openPortName).c_str(), reason.c_str()));
+  ClosePort();
+  return true;
 }
 
 void ApplyTimeouts(const TimeoutSet& timeouts) {
@@ -76,17 +95,23 @@ std::optional<std::size_t> ReadFromPort(std::string& reply, std::size_t size, bo
 
 // ReadReply, its log line hiding every occurrence of `secretText`.
 int ReadReplyHiding(std::string& reply, std::size_t size, std::string_view secretText) {
+  ExchangeScope exchange;
   const auto count = ReadFromPort(reply, size, false);
   if (!count) return 0;
-  if (*count > 0) {
-    LogFrameLine("<-- ", Hidden(reply, secretText));
-  } else {
-    LogMessage(kReadTimeoutMessage, FrameLineFileOnly());
-  }
+  if (*count > 0) LogFrameLine("<-- ", Hidden(reply, secretText));
+  if (!DropBrokenPort() && *count == 0) LogFailure(kReadTimeoutMessage, FrameLineFileOnly());
   return static_cast<int>(*count);
 }
 
 }  // namespace
+
+ExchangeScope::ExchangeScope() {
+  if (link.exchangeDepth++ == 0) CurrentShell().ExchangeStarted();
+}
+
+ExchangeScope::~ExchangeScope() {
+  if (--link.exchangeDepth == 0) CurrentShell().ExchangeEnded();
+}
 
 std::string BuildFrame(std::string_view payload, int extra) {
   std::string frame;
@@ -121,9 +146,13 @@ int SendCommand(std::string_view payload, int mode, int extra, std::optional<Sec
   const std::string text = framed ? BuildFrame(payload, extra) : std::string(payload);
   LogFrameLine("--> ", framed ? BuildFrame(shown, extra) : shown);
 
+  ExchangeScope exchange;
   SerialPort* port = OpenPort(false);
   if (port == nullptr) return 1;
-  if (!port->Write(text)) LogMessage(kWriteFailedMessage, FrameLineFileOnly());
+  if (!port->Write(text)) {
+    LogFailure(kWriteFailedMessage, FrameLineFileOnly());
+    DropBrokenPort();
+  }
   if (mode != kFramedMode && mode != kUnframedMode) ClosePort();
   return 0;
 }
@@ -132,6 +161,7 @@ int ReadReply(std::string& reply, std::size_t size) { return ReadReplyHiding(rep
 
 int ExchangeCommand(std::string_view payload, std::string& reply,
                     std::optional<SecretSpan> secret) {
+  ExchangeScope exchange;
   if (SendCommand(payload, kFramedMode, 0, secret) != 0) return 1;
   const std::string_view secretText =
       secret ? payload.substr(std::min(secret->offset, payload.size()), secret->length) : "";
@@ -140,9 +170,11 @@ int ExchangeCommand(std::string_view payload, std::string& reply,
 }
 
 int PollReply(std::string& reply, std::size_t size) {
+  ExchangeScope exchange;
   const auto count = ReadFromPort(reply, size, true);
   if (!count) return -1;
   if (*count > 0) LogFrameLine("<.- ", reply);
+  DropBrokenPort();
   return static_cast<int>(*count);
 }
 
@@ -153,13 +185,16 @@ SerialPort* OpenPort(bool quick) {
     return nullptr;
   }
   LogMessage(link.portName);
-  SerialPort port = SerialPort::Open(PortDevicePath(link.portName));
+  const std::string device = PortDevicePath(link.portName);
+  int error = 0;
+  SerialPort port = SerialPort::Open(device, &error);
   if (!port.IsOpen()) {
     ShowError(std::string(kOpenFailedMessage) + link.portName);
+    LogNotice(DescribePort(link.portName) + ": " + OpenFailureReason(device, error));
     return nullptr;
   }
   port.SetTimeouts(quick ? kQuickTimeouts : kNormalTimeouts);
-  Adopt(std::move(port));
+  Adopt(std::move(port), link.portName);
   return &link.port;
 }
 
@@ -193,7 +228,7 @@ void ClosePort() { link.port.Close(); }
 void ResetLink() { link = LinkState{}; }
 
 namespace detail {
-void AttachPort(SerialPort port) { Adopt(std::move(port)); }
+void AttachPort(SerialPort port, std::string name) { Adopt(std::move(port), std::move(name)); }
 void StorePortName(std::string name) { link.portName = std::move(name); }
 }  // namespace detail
 

@@ -28,6 +28,21 @@ inline constexpr std::string_view kSelectPortMessage = "Select serial port";
 inline constexpr std::string_view kOpenFailedMessage = "Failed to open port ";
 inline constexpr std::string_view kWriteFailedMessage = "*** Write to port failed ***";
 inline constexpr std::string_view kReadTimeoutMessage = "*** Read TIMEOUT ***";
+// The port, then why: a hang-up or the system's words for an I/O error.
+inline constexpr const char* kLinkLostMessage =
+    "Lost the link on %s: %s; the next exchange opens the port again";
+inline constexpr std::string_view kHangUpReason = "hang-up";
+
+// An exchange with the board, as the shell sees it: ExchangeStarted when the outermost scope
+// begins, ExchangeWaiting while the port waits on the line, ExchangeEnded when it ends. A
+// command and its reply are one exchange, and so is a port search.
+class ExchangeScope {
+ public:
+  ExchangeScope();
+  ExchangeScope(const ExchangeScope&) = delete;
+  ExchangeScope& operator=(const ExchangeScope&) = delete;
+  ~ExchangeScope();
+};
 
 // Characters of a payload that log lines and messages show as asterisks (a password); the wire
 // gets them as they are.
@@ -41,7 +56,8 @@ struct SecretSpan {
 std::string BuildFrame(std::string_view payload, int extra = 0);
 
 // Sends one command; returns 0 when it was handed to the port (even if the write then failed,
-// which is logged) and 1 when it was refused (already shown and logged).
+// which is logged) and 1 when it was refused (already shown and logged). A port that hung up or
+// failed is reported once and closed, so that the next exchange opens it again.
 int SendCommand(std::string_view payload, int mode, int extra = 0,
                 std::optional<SecretSpan> secret = std::nullopt);
 
@@ -61,7 +77,7 @@ int ExchangeCommand(std::string_view payload, std::string& reply,
 int PollReply(std::string& reply, std::size_t size = kReplyCapacity);
 
 // The open port, opened first under the normal (or quick) time-outs when it is not; nullptr
-// when it cannot be opened (already shown).
+// when it cannot be opened (already shown, and why logged as a notice).
 SerialPort* OpenPort(bool quick);
 
 // Time-out sets for bulk transfers; they last until another is applied or the port reopens.
@@ -97,8 +113,8 @@ void ClosePort();
 void ResetLink();
 
 namespace detail {
-// Lets the port search exchange over a port it has opened itself.
-void AttachPort(SerialPort port);
+// Lets the port search exchange over a port it has opened itself, the device of `name`.
+void AttachPort(SerialPort port, std::string name);
 void StorePortName(std::string name);
 }  // namespace detail
 

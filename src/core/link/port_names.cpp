@@ -36,7 +36,12 @@ std::optional<int> PortNumber(std::string_view portName) {
   return number;
 }
 
+bool IsPortName(std::string_view portName) {
+  return portName.starts_with('/') || PortNumber(portName).has_value();
+}
+
 std::string PortDevicePath(std::string_view portName) {
+  if (portName.starts_with('/')) return std::string(portName);
   const auto number = PortNumber(portName);
   if (!number) return "";
   if (!portDirectory.empty()) {

@@ -20,8 +20,13 @@ const std::string& PortDirectory();
 // The number n of a name "COMn", if it is one.
 std::optional<int> PortNumber(std::string_view portName);
 
+// A port is named "COMn" or by its device's path, which begins with "/".
+bool IsPortName(std::string_view portName);
+inline constexpr const char* kNotAPortMessage =
+    "'%s' is not a port: give COMn or a device path beginning with /";
+
 // DIR/COMn with a port directory; otherwise /dev/ttyUSBn, or /dev/ttyACMn when there is no
-// /dev/ttyUSBn. "" for a name that is not "COMn".
+// /dev/ttyUSBn. A device path stands for itself. "" for anything else.
 std::string PortDevicePath(std::string_view portName);
 
 }  // namespace corvex

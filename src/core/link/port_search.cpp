@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "link/link.h"
+#include "link/port_access.h"
 #include "link/port_names.h"
 #include "log/log.h"
 #include "shell/shell.h"
@@ -30,10 +31,17 @@ std::optional<long> NumberAfterPrefix(const std::string& name) {
 }
 
 bool ProbeIdentifies(const std::string& name) {
-  SerialPort port = SerialPort::Open(PortDevicePath(name));
-  if (!port.IsOpen()) return false;
+  const std::string device = PortDevicePath(name);
+  int error = 0;
+  SerialPort port = SerialPort::Open(device, &error);
+  if (!port.IsOpen()) {
+    // Most candidates have no device; any other reason may be why the board is not found.
+    if (!IsMissingDevice(error))
+      LogNotice(DescribePort(name) + ": " + OpenFailureReason(device, error));
+    return false;
+  }
   port.SetTimeouts(kQuickTimeouts);
-  detail::AttachPort(std::move(port));
+  detail::AttachPort(std::move(port), name);
   if (SendCommand(kIdentifyPayload, kFramedMode) != 0) return false;
   std::string reply;
   ReadReply(reply, kReplyCapacity);
@@ -45,6 +53,7 @@ bool ProbeIdentifies(const std::string& name) {
 const PortList& HiddenPortList() { return hiddenPortList; }
 
 int AutoDetectPort() {
+  ExchangeScope search;
   // A port still held open here would lock this very process out of probing it.
   ClosePort();
   for (int number = kHighestCandidatePort; number >= 0; --number) {
@@ -68,15 +77,17 @@ int RedetectPort() {
 
 void SetPortName(const std::string& name) {
   detail::StorePortName(name);
-  const auto number = NumberAfterPrefix(name);
-  if (!number) return;
-  auto& list = hiddenPortList;
-  const long index = *number - 1;
-  if (index >= 0 && index < static_cast<long>(list.items.size())) {
-    list.selected = static_cast<int>(index);
-  } else {
-    list.items.push_back(name);
-    list.selected = static_cast<int>(list.items.size()) - 1;
+  // A name without a number (a device path) leaves the list as it is; the window still shows
+  // the port in use.
+  if (const auto number = NumberAfterPrefix(name)) {
+    auto& list = hiddenPortList;
+    const long index = *number - 1;
+    if (index >= 0 && index < static_cast<long>(list.items.size())) {
+      list.selected = static_cast<int>(index);
+    } else {
+      list.items.push_back(name);
+      list.selected = static_cast<int>(list.items.size()) - 1;
+    }
   }
   CurrentShell().PortListChanged();
 }

@@ -22,6 +22,7 @@ const PosixCalls kReal{
     .tcflush = ::tcflush,
     .ioctl = IoctlNoArgument,
     .flock = ::flock,
+    .faccessat = ::faccessat,
 };
 
 PosixCalls current = kReal;

@@ -1,5 +1,5 @@
 // The system calls of the serial port, reached through one table so that tests can inject
-// failures (short writes, EINTR, read errors) without a device.
+// failures (short writes, EINTR, read errors, refused access) without a device.
 #pragma once
 
 #include <poll.h>
@@ -19,6 +19,7 @@ struct PosixCalls {
   int (*tcflush)(int fd, int queue);
   int (*ioctl)(int fd, unsigned long request);  // argument-less requests only
   int (*flock)(int fd, int operation);
+  int (*faccessat)(int dirFd, const char* path, int mode, int flags);
 };
 
 // The table in use; starts as the real calls.

@@ -4,6 +4,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -36,49 +37,49 @@ int MillisecondsUntil(Clock::time_point deadline) {
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
-// Waits up to `timeoutMs` (-1: no limit) for `events`; nullopt on a line error.
-std::optional<bool> WaitFor(int fd, short events, int timeoutMs) {
-  pollfd entry{fd, events, 0};
-  for (;;) {
-    const int ready = Posix().poll(&entry, 1, timeoutMs);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return std::nullopt;
-    if (ready == 0) return false;
-    if ((entry.revents & events) != 0) return true;
-    return std::nullopt;  // POLLERR, POLLHUP or POLLNVAL without data
-  }
-}
-
 }  // namespace
 
-SerialPort SerialPort::Open(const std::string& devicePath) {
+SerialPort SerialPort::Open(const std::string& devicePath, int* error) {
+  const auto failed = [error](int reason) {
+    if (error != nullptr) *error = reason;
+    return SerialPort();
+  };
   const int fd = Posix().open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return {};
-  SerialPort port(fd);
-  if (Posix().flock(fd, LOCK_EX | LOCK_NB) != 0 || !SetRaw115200(fd) ||
-      Posix().ioctl(fd, TIOCEXCL) != 0) {
-    port.Close();
-    return port;
+  if (fd < 0) return failed(errno);
+  // Closed as it is: exclusive mode is not this descriptor's to hand back (root gets this far
+  // on a port that another program holds exclusively).
+  const auto refused = [&failed, fd](int reason) {
+    Posix().close(fd);
+    return failed(reason);
+  };
+  if (Posix().flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    // Another program's lock: the port is busy, whatever word the lock used for it.
+    return refused(errno == EWOULDBLOCK ? EBUSY : errno);
   }
+  if (!SetRaw115200(fd) || Posix().ioctl(fd, TIOCEXCL) != 0) return refused(errno);
   // Whatever arrived while no one listened (an answer to an earlier program's last command)
   // belongs to no exchange of ours.
   Posix().tcflush(fd, TCIFLUSH);
-  return port;
+  return SerialPort(fd);
 }
 
 SerialPort::SerialPort(SerialPort&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       failed_(std::exchange(other.failed_, false)),
+      failureError_(std::exchange(other.failureError_, 0)),
       timeouts_(other.timeouts_),
-      replyWaitLimit_(other.replyWaitLimit_) {}
+      replyWaitLimit_(other.replyWaitLimit_),
+      waitTick_(std::move(other.waitTick_)) {}
 
 SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
     failed_ = std::exchange(other.failed_, false);
+    failureError_ = std::exchange(other.failureError_, 0);
     timeouts_ = other.timeouts_;
     replyWaitLimit_ = other.replyWaitLimit_;
+    waitTick_ = std::move(other.waitTick_);
   }
   return *this;
 }
@@ -93,6 +94,29 @@ void SerialPort::Close() {
   Posix().close(fd_);
   fd_ = -1;
   failed_ = false;
+  failureError_ = 0;
+}
+
+SerialPort::Wait SerialPort::WaitFor(short events, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+  pollfd entry{fd_, events, 0};
+  for (;;) {
+    int slice = timeoutMs < 0 ? -1 : MillisecondsUntil(deadline);
+    if (waitTick_ && (slice < 0 || slice > kWaitTickMs)) slice = kWaitTickMs;
+    const int ready = Posix().poll(&entry, 1, slice);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) {
+      Fail(errno);
+      return Wait::kBroken;
+    }
+    if (ready > 0) {
+      if ((entry.revents & events) != 0) return Wait::kReady;
+      Fail((entry.revents & POLLHUP) != 0 ? 0 : EIO);  // POLLERR or POLLNVAL without data
+      return Wait::kBroken;
+    }
+    if (timeoutMs >= 0 && MillisecondsUntil(deadline) == 0) return Wait::kTimedOut;
+    if (waitTick_) waitTick_();
+  }
 }
 
 bool SerialPort::Write(std::string_view text) {
@@ -110,12 +134,10 @@ bool SerialPort::Write(std::string_view text) {
     }
     if (count < 0 && errno == EINTR) continue;
     if (count < 0 && errno != EAGAIN) {
-      failed_ = true;
+      Fail(errno);
       return false;
     }
-    const auto ready = WaitFor(fd_, POLLOUT, MillisecondsUntil(deadline));
-    if (!ready) failed_ = true;
-    if (!ready.value_or(false)) return false;
+    if (WaitFor(POLLOUT, MillisecondsUntil(deadline)) != Wait::kReady) return false;
   }
   return true;
 }
@@ -145,17 +167,14 @@ std::size_t SerialPort::Read(char* buffer, std::size_t size) {
     if (received == 0 && firstCharacterDeadline) waitNoLongerThan(*firstCharacterDeadline);
     if (waitMs == 0) break;
 
-    const auto ready = WaitFor(fd_, POLLIN, waitMs);
-    if (!ready) {
-      failed_ = true;
-      break;
-    }
-    if (!*ready) continue;  // the deadlines decide on the next turn
+    const Wait ready = WaitFor(POLLIN, waitMs);
+    if (ready == Wait::kBroken) break;
+    if (ready == Wait::kTimedOut) continue;  // the deadlines decide on the next turn
 
     const ssize_t count = Posix().read(fd_, buffer + received, size - received);
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (count <= 0) {  // an error, or the line hung up
-      failed_ = true;
+      Fail(count < 0 ? errno : 0);
       break;
     }
     received += static_cast<std::size_t>(count);

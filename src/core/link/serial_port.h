@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace corvex {
 
@@ -31,14 +33,18 @@ constexpr TimeoutSet WaitModeTimeouts(int seconds) { return {0, 0, seconds * 100
 
 inline constexpr int kBaudRate = 115200;
 
+// How often a port that waits on its line calls its wait tick.
+inline constexpr int kWaitTickMs = 50;
+
 class SerialPort {
  public:
   SerialPort() = default;
 
   // Opens an existing device for reading and writing, for this process alone (the terminal's
   // exclusive mode plus an advisory lock, which also holds against root), and sets it raw,
-  // 115200 bit/s, 8N1. Never creates a file. Check IsOpen().
-  static SerialPort Open(const std::string& devicePath);
+  // 115200 bit/s, 8N1. Never creates a file. Check IsOpen(); when it failed, `error` (if given)
+  // gets the system's reason as an errno value, EBUSY when another program holds the port.
+  static SerialPort Open(const std::string& devicePath, int* error = nullptr);
 
   SerialPort(SerialPort&& other) noexcept;
   SerialPort& operator=(SerialPort&& other) noexcept;
@@ -55,6 +61,10 @@ class SerialPort {
   // allows; once a character has come, the set alone decides. nullopt: no such limit.
   void SetReplyWaitLimit(std::optional<int> ms) { replyWaitLimit_ = ms; }
 
+  // Called every kWaitTickMs while a read or write waits on the line: the caller's thread is
+  // blocked meanwhile, and this is its chance to show that it is waiting.
+  void SetWaitTick(std::function<void()> tick) { waitTick_ = std::move(tick); }
+
   // Writes all of `text`; false when the write failed, was short or timed out.
   bool Write(std::string_view text);
 
@@ -64,16 +74,29 @@ class SerialPort {
   // After a line or I/O error every transfer fails until the port is reopened, so that a
   // broken link is not mistaken for a silent board.
   [[nodiscard]] bool Failed() const { return failed_; }
+  // Why: the errno value of the failed call, 0 when the line hung up.
+  [[nodiscard]] int FailureError() const { return failureError_; }
 
   void Close();
 
  private:
   explicit SerialPort(int fd) : fd_(fd) {}
 
+  enum class Wait { kReady, kTimedOut, kBroken };
+  // Waits up to `timeoutMs` (-1: no limit) for `events`; kBroken after failing the port.
+  Wait WaitFor(short events, int timeoutMs);
+
+  void Fail(int error) {
+    failed_ = true;
+    failureError_ = error;
+  }
+
   int fd_ = -1;
   bool failed_ = false;
+  int failureError_ = 0;
   TimeoutSet timeouts_ = kNormalTimeouts;
   std::optional<int> replyWaitLimit_;
+  std::function<void()> waitTick_;
 };
 
 }  // namespace corvex

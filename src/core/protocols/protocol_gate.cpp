@@ -30,7 +30,7 @@ bool ProtocolGateOpen(int protocolState) {
 
 bool PassProtocolGate(int protocolState) {
   if (ProtocolGateOpen(protocolState)) return true;
-  LogMessage(kSetProtocolMessage);
+  LogFailure(kSetProtocolMessage);
   return false;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "script/tokens.h"
+
 namespace corvex {
 
 // Returns 0, or 1 after the handler has reported the failure itself (ShowError). At run time
@@ -13,12 +15,20 @@ namespace corvex {
 using ModuleCommandHandler = int (*)(int execute, std::string_view line, std::string_view fileName,
                                      int lineNumber, std::string& reply);
 
+// The words a module's lines are made of, from its handler's own tables.
+struct ModuleVocabulary {
+  KeywordTable keywords;    // the first word of a line
+  KeywordTable flagNames;   // after "flag"
+  KeywordTable valueNames;  // after "set"
+};
+
 struct ModuleEntry {
   std::string_view name;
   ModuleCommandHandler handler;  // nullptr: a known module without commands
+  const ModuleVocabulary* vocabulary = nullptr;
   // The program line as an echo may show it, its secrets as asterisks; nullptr: the module's
   // lines hold no secret.
-  std::string (*maskSecrets)(std::string_view line);
+  std::string (*maskSecrets)(std::string_view line) = nullptr;
 };
 
 // Messages every handler words alike.

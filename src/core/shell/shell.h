@@ -44,12 +44,20 @@ class Shell {
   // The log pane shows `text` in full, scrolled so that its newest line is in view.
   virtual void ShowLogPane(const std::string& text) = 0;
 
-  // The hidden port list (see link/port_search.h) has changed.
+  // The port in use, or the hidden port list (see link/port_search.h), has changed.
   virtual void PortListChanged() = 0;
 
   // Every message the log writes, once, after it is written: a shell without a pane can mirror
   // the pane's lines or tell that an operation failed and why.
   virtual void MessageLogged(const LogEntry& /*entry*/) {}
+
+  // An exchange with the board (a command and its reply, a port search) runs from
+  // ExchangeStarted to ExchangeEnded, with ExchangeWaiting every kWaitTickMs (link/serial_port.h)
+  // while the port waits on the line. The program's one thread is blocked throughout, so these
+  // calls are a window's only chance to show that the program is waiting.
+  virtual void ExchangeStarted() {}
+  virtual void ExchangeWaiting() {}
+  virtual void ExchangeEnded() {}
 
   // Hooks into the main window's controls; a shell without a window ignores them.
 

@@ -11,6 +11,7 @@ namespace corvex::gui {
 
 bool CCorvexApp::InitInstance() {
   CCorvexDlg dialog;
+  if (options_.port) dialog.UsePort(*options_.port);
   // Runs once the modal loop has shown the window.
   QTimer::singleShot(0, &dialog, [this, &dialog] {
     if (options_.reportShown) std::cout << "shown" << std::endl;
@@ -18,7 +19,7 @@ bool CCorvexApp::InitInstance() {
       StartScreenshotTour(dialog, QString::fromStdString(*options_.screenshotDirectory));
     }
   });
-  dialog.DoModal();
+  dialog.RunUntilClosed();
   return false;
 }
 

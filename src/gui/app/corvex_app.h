@@ -1,4 +1,4 @@
-// The application object: runs the main window modally; the program ends when it closes.
+// The application object: runs the main window; the program ends when it closes.
 #pragma once
 
 #include "app/options.h"

@@ -17,6 +17,7 @@
 
 #include "app/about_dialog.h"
 #include "app/app_icons.h"
+#include "app/readable_palette.h"
 #include "chip/chip_status.h"
 #include "chip/special_functions.h"
 #include "dialog/data_exchange.h"
@@ -63,6 +64,8 @@ void CCorvexDlg::BuildLayout() {
   setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
                  Qt::WindowCloseButtonHint);
+  // Every page and panel below inherits it.
+  setPalette(WithReadableDisabledText(palette()));
 
   tabHost_ = Register(kTabHostId, new CMyTabCtrl(this));
 
@@ -141,7 +144,7 @@ void CCorvexDlg::BuildLayout() {
   columns->addLayout(left, 1);
   columns->addLayout(right, 0);
 
-  resize(1200, 760);
+  resize(kDefaultWindowSize);
 }
 
 void CCorvexDlg::WireControls() {
@@ -187,7 +190,11 @@ void CCorvexDlg::OnInitDialog() {
   ShowPortList();
   SetItemText(kEnableChipId, kEnableChipMessage);
   ShowControl(kEnableChipId);
-  AutoDetectPort();
+  if (namedPort_) {
+    SetPortName(*namedPort_);
+  } else {
+    AutoDetectPort();
+  }
   UpdateData(false);
 }
 

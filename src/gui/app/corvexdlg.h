@@ -1,8 +1,11 @@
 // The main window: the tab host, the log pane, the chip status panel and Exit.
 #pragma once
 
+#include <QSize>
 #include <array>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "dialog/dialog.h"
 
@@ -40,6 +43,9 @@ enum MainDialogId : int {
 };
 
 inline constexpr int kMainDialogResource = 102;
+// With the window manager's frame (a title bar of up to 40 pixels) it fits a 1280x800 screen
+// that loses 32 pixels to a panel.
+inline constexpr QSize kDefaultWindowSize{1180, 720};
 inline constexpr const char* kMainCaption = "MXD5230 EVM Control";
 
 // The IRQ status boxes from bit 0x80 down to bit 0x01, and the FIFO boxes High, Low, # Full.
@@ -56,6 +62,9 @@ class CCorvexDlg final : public Dialog {
   ~CCorvexDlg() override;
 
   [[nodiscard]] CMyTabCtrl& TabHost() const { return *tabHost_; }
+
+  // The start-up uses this port instead of searching for the board.
+  void UsePort(std::string name) { namedPort_ = std::move(name); }
 
   // The shell's hooks.
   void ShowLogText(const std::string& text);
@@ -87,6 +96,7 @@ class CCorvexDlg final : public Dialog {
   int agcState_ = 0;
   int amState_ = 1;
   int enableState_ = 1;
+  std::optional<std::string> namedPort_;
 };
 
 // The one main window, from its start-up until it is destroyed.

@@ -3,38 +3,85 @@
 #include <QCommandLineParser>
 #include <iostream>
 
-namespace corvex::gui {
+#include "link/port_names.h"
+#include "shell/gui_shell.h"
+#include "text/format_text.h"
 
-std::optional<GuiOptions> ParseGuiOptions(const QStringList& arguments) {
+namespace corvex::gui {
+namespace {
+
+struct GuiCommandLine {
+  GuiCommandLine() {
+    parser.setApplicationDescription("Controls the MXD5230 evaluation board over its serial port.");
+    parser.addOptions({help, version, portDirectory, port, screenshots, reportShown});
+  }
+
   QCommandLineParser parser;
-  parser.setApplicationDescription("Controls the MXD5230 evaluation board over its serial port.");
-  parser.addHelpOption();
-  const QCommandLineOption portDirectory(
+  const QCommandLineOption help{{"h", "help"}, "Show this text."};
+  const QCommandLineOption version{"version", "Show the program's version."};
+  const QCommandLineOption portDirectory{
       "port-dir",
       "COMn is the device DIR/COMn (default: $CORVEX_PORT_DIR, else /dev/ttyUSBn or "
       "/dev/ttyACMn).",
-      "DIR");
-  const QCommandLineOption screenshots(
-      "screenshots", "Click through the pages, save one PNG per page into DIR, then end.", "DIR");
-  const QCommandLineOption reportShown("report-shown",
-                                       "Print \"shown\" once the main window is on screen.");
-  parser.addOptions({portDirectory, screenshots, reportShown});
+      "DIR"};
+  const QCommandLineOption port{
+      "port",
+      "Use this port instead of searching for the board: COMn, or a device path beginning "
+      "with /.",
+      "PORT"};
+  const QCommandLineOption screenshots{
+      "screenshots", "Click through the pages, save one PNG per page into DIR, then end.", "DIR"};
+  const QCommandLineOption reportShown{"report-shown",
+                                       "Print \"shown\" once the main window is on screen."};
+};
+
+}  // namespace
+
+bool PrintHelpOrVersion(const QStringList& arguments) {
+  GuiCommandLine line;
+  // Qt's own options (-platform and the like) are unknown to this parser; only help and
+  // version matter here.
+  line.parser.parse(arguments);
+  if (line.parser.isSet(line.help)) {
+    // Without an application object the parser cannot know the program's name.
+    std::cout
+        << line.parser.helpText().replace("<executable_name>", kApplicationName).toStdString();
+    return true;
+  }
+  if (line.parser.isSet(line.version)) {
+    std::cout << kApplicationName << ' ' << CORVEX_VERSION << '\n';
+    return true;
+  }
+  return false;
+}
+
+std::optional<GuiOptions> ParseGuiOptions(const QStringList& arguments) {
+  GuiCommandLine line;
+  QCommandLineParser& parser = line.parser;
   if (!parser.parse(arguments)) {
     std::cerr << "corvex: " << parser.errorText().toStdString() << '\n';
     return std::nullopt;
   }
-  if (parser.isSet("help")) parser.showHelp(0);
   if (!parser.positionalArguments().isEmpty()) {
     std::cerr << "corvex: unexpected argument '"
               << parser.positionalArguments().front().toStdString() << "'\n";
     return std::nullopt;
   }
   GuiOptions options;
-  if (parser.isSet(portDirectory))
-    options.portDirectory = parser.value(portDirectory).toStdString();
-  if (parser.isSet(screenshots))
-    options.screenshotDirectory = parser.value(screenshots).toStdString();
-  options.reportShown = parser.isSet(reportShown);
+  if (parser.isSet(line.portDirectory)) {
+    options.portDirectory = parser.value(line.portDirectory).toStdString();
+  }
+  if (parser.isSet(line.port)) {
+    options.port = parser.value(line.port).toStdString();
+    if (!IsPortName(*options.port)) {
+      std::cerr << "corvex: " << FormatText(kNotAPortMessage, options.port->c_str()) << '\n';
+      return std::nullopt;
+    }
+  }
+  if (parser.isSet(line.screenshots)) {
+    options.screenshotDirectory = parser.value(line.screenshots).toStdString();
+  }
+  options.reportShown = parser.isSet(line.reportShown);
   return options;
 }
 

@@ -9,13 +9,20 @@ namespace corvex::gui {
 
 struct GuiOptions {
   std::optional<std::string> portDirectory;
+  // Use this port (COMn or a device path) instead of searching for the board.
+  std::optional<std::string> port;
   // Save one picture per page into this folder, then end.
   std::optional<std::string> screenshotDirectory;
   // Print "shown" on stdout once the main window is on screen (for scripts that wait for it).
   bool reportShown = false;
 };
 
-// nullopt after a usage error, which has been printed on stderr.
+// Prints the help or the version when the arguments ask for either and returns true; needs no
+// display, nor an application object (Qt's own options among the arguments are let be).
+bool PrintHelpOrVersion(const QStringList& arguments);
+
+// The options, once Qt has taken its own from the arguments; nullopt after a usage error, which
+// has been printed on stderr.
 std::optional<GuiOptions> ParseGuiOptions(const QStringList& arguments);
 
 }  // namespace corvex::gui

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +44,15 @@ void Dialog::Create() {
 int Dialog::DoModal() {
   Create();
   return exec();
+}
+
+int Dialog::RunUntilClosed() {
+  Create();
+  QEventLoop loop;
+  connect(this, &QDialog::finished, &loop, &QEventLoop::quit);
+  show();
+  loop.exec(QEventLoop::DialogExec);
+  return result();
 }
 
 QWidget* Dialog::Control(int id) const {

@@ -34,6 +34,10 @@ class Dialog : public QDialog {
   void Create();
   // Create, then run modally; returns the QDialog result.
   int DoModal();
+  // Create, then show as an ordinary window, one the window manager is not told is modal, and
+  // return the QDialog result once it has closed. For a program's main window, which has no
+  // other window to be modal to.
+  int RunUntilClosed();
 
   // The control registered under `id`, or nullptr.
   [[nodiscard]] QWidget* Control(int id) const;

@@ -1,9 +1,11 @@
 // The core's shell in the GUI: message boxes through a presenter (modal Qt boxes in the program,
-// a script in tests), the log pane and the status panel's boxes through the main window.
+// a script in tests), the log pane and the status panel's boxes through the main window, and
+// the wait cursor during long exchanges.
 #pragma once
 
 #include <string>
 
+#include "shell/busy_cursor.h"
 #include "shell/shell.h"
 
 namespace corvex::gui {
@@ -38,9 +40,15 @@ class GuiShell final : public Shell {
   void ShowLogPane(const std::string& text) override;
   void PortListChanged() override;
   void ShowSpecialFunctions(int agcOn, int mainChannelAm) override;
+  void ExchangeStarted() override { busy_.Start(); }
+  void ExchangeWaiting() override { busy_.Wait(); }
+  void ExchangeEnded() override { busy_.End(); }
+
+  [[nodiscard]] BusyCursor& Busy() { return busy_; }
 
  private:
   BoxPresenter& boxes_;
+  BusyCursor busy_;
 };
 
 }  // namespace corvex::gui

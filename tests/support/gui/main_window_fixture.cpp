@@ -35,8 +35,14 @@ void MainWindowFixture::StartBoard(int com, std::vector<std::string> extraArgs) 
   board_ = std::make_unique<BoardProcess>(dir.Path(), com, std::move(extraArgs));
 }
 
-void MainWindowFixture::OpenMainWindow() {
+void MainWindowFixture::KillBoard() {
+  board_->Kill();
+  board_.reset();
+}
+
+void MainWindowFixture::OpenMainWindow(std::optional<std::string> port) {
   window_ = std::make_unique<gui::CCorvexDlg>();
+  if (port) window_->UsePort(std::move(*port));
   window_->Create();
   window_->show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window_.get()));

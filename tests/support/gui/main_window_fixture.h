@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,14 @@ class MainWindowFixture : public ::testing::Test {
   // Starts corvex-board on COM<com> of the test's port directory (before OpenMainWindow, so
   // that the start-up search finds it).
   void StartBoard(int com = 3, std::vector<std::string> extraArgs = {});
-  // Constructs the main window, runs its start-up and shows it.
-  void OpenMainWindow();
+  // Kills the board, as if unplugged, and waits until it is gone.
+  void KillBoard();
+  // Constructs the main window, runs its start-up (with `port` instead of the search, when
+  // given) and shows it.
+  void OpenMainWindow(std::optional<std::string> port = std::nullopt);
 
   [[nodiscard]] gui::CCorvexDlg& Window() const { return *window_; }
+  [[nodiscard]] gui::GuiShell& Shell() { return shell_; }
   // The page at `index` of the tab host.
   [[nodiscard]] gui::Dialog& PageAt(int index) const;
 

@@ -65,7 +65,7 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithAReason) {
       {"--port-dir", "d", "--com", "x"},
       {"--port-dir", "d", "--com", "3x"},
       {"--port-dir", "d", "--com", "-1"},
-      {"--port-dir", "d", "--com", "100"},
+      {"--port-dir", "d", "--com", "13"},
       {"--port-dir", "d", "--com", "3", "--drop-every", "0"},
       {"--port-dir", "d", "--com", "3", "--garble-every", "0"},
       {"--port-dir", "d", "--com", "3", "--exit-after", "0"},

@@ -53,12 +53,27 @@ TEST_F(PortLinkTest, MissingDirectoryIsAnError) {
   EXPECT_FALSE(error.empty());
 }
 
-TEST_F(PortLinkTest, DoesNotRemoveALinkAnotherBoardTookOver) {
+TEST_F(PortLinkTest, ALinkALiveBoardServesIsNotTakenOverUntilThatBoardLetsGo) {
   std::string error;
   auto link = PortLink::Create(link_, "/dev/pts/77", error);
   ASSERT_TRUE(link) << error;
+  EXPECT_FALSE(PortLink::Create(link_, "/dev/pts/78", error));
+  EXPECT_EQ(error, "COM3 is served by a live board (pid " + std::to_string(getpid()) +
+                       " on /dev/pts/77); not taking its link over");
+  EXPECT_EQ(fs::read_symlink(link_), "/dev/pts/77");
+
+  link->Remove();
   auto successor = PortLink::Create(link_, "/dev/pts/78", error);
   ASSERT_TRUE(successor) << error;
+  EXPECT_EQ(fs::read_symlink(link_), "/dev/pts/78");
+}
+
+TEST_F(PortLinkTest, DoesNotRemoveALinkMadeToPointElsewhere) {
+  std::string error;
+  auto link = PortLink::Create(link_, "/dev/pts/77", error);
+  ASSERT_TRUE(link) << error;
+  fs::remove(link_);
+  fs::create_symlink("/dev/pts/78", link_);
   link->Remove();
   EXPECT_EQ(fs::read_symlink(link_), "/dev/pts/78");
 }

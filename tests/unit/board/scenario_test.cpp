@@ -76,11 +76,16 @@ TEST_F(ScenarioFileTest, SyntaxErrorNamesLineAndColumn) {
   EXPECT_NE(error.find("line 3"), std::string::npos) << error;
 }
 
-TEST_F(ScenarioFileTest, MissingFileIsAnError) {
+TEST_F(ScenarioFileTest, AFileThatCannotBeReadIsNamedWithTheSystemsReason) {
   Scenario scenario;
   std::string error;
   EXPECT_EQ(scenario.Load(path_, error), 1);
-  EXPECT_EQ(error, "cannot read scenario file " + path_.string());
+  EXPECT_EQ(error, "cannot read scenario file " + path_.string() + ": No such file or directory");
+
+  std::filesystem::create_directory(path_);
+  EXPECT_EQ(scenario.Load(path_, error), 1);
+  EXPECT_EQ(error, "scenario " + path_.string() + " is a directory, not a file");
+  std::filesystem::remove(path_);
 }
 
 TEST(ScenarioTest, DefaultsWithoutSettings) {

@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "far_end.h"
 #include "link/port_names.h"
@@ -82,8 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   std::string(2200, 'B'),
                                   "Output buffer overflow at " + std::string(2100, 'B')},
                       RefusalCase{"NoPortName", 1, "", "FF", "Select serial port"},
-                      RefusalCase{"ShortPortName", 1, "CO", "FF", "Select serial port"},
-                      RefusalCase{"MissingDevice", 1, "COM9", "FF", "Failed to open port COM9"}),
+                      RefusalCase{"ShortPortName", 1, "CO", "FF", "Select serial port"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
 
 TEST_F(LinkTest, ChipDisableIsSentWhileTheChipIsDisabled) {
@@ -224,7 +225,7 @@ TEST_F(LinkTest, ScanModeLeavesTheTimeOutsAndTheLogAsTheyAre) {
   EXPECT_THAT(FileLog(), ElementsAre("COM5"));
 }
 
-TEST_F(LinkTest, AFailedWriteIsLoggedButCountsAsSent) {
+TEST_F(LinkTest, AFailedWriteIsReportedOnceAndTheNextExchangeOpensThePortAgain) {
   UsePort("COM5");
   ASSERT_NE(OpenPort(false), nullptr);
   const detail::PosixCalls saved = detail::Posix();
@@ -235,13 +236,69 @@ TEST_F(LinkTest, AFailedWriteIsLoggedButCountsAsSent) {
   EXPECT_EQ(SendCommand("FF", kFramedMode), 0);
   detail::Posix() = saved;
   EXPECT_THAT(FileLog(),
-              ElementsAre("COM5", "--> 0108000304FF0000", "*** Write to port failed ***"));
-  // The line error sticks until the port is reopened.
-  EXPECT_EQ(SendCommand("FF", kFramedMode), 0);
-  EXPECT_EQ(FileLog().back(), "*** Write to port failed ***");
-  ClosePort();
+              ElementsAre("COM5", "--> 0108000304FF0000", "*** Write to port failed ***",
+                          "Lost the link on COM5 (" + (dir.Path() / "COM5").string() + " -> " +
+                              far.DevicePath() +
+                              "): Input/output error; the next exchange opens the port again"));
   EXPECT_EQ(SendCommand("FF", kFramedMode), 0);
   EXPECT_EQ(far.Receive(), "0108000304FF0000");
+  EXPECT_EQ(FileLog().at(4), "--> 0108000304FF0000");
+  EXPECT_EQ(FileLog().at(5), "COM5");
+}
+
+TEST_F(LinkTest, AHangUpDuringAReadIsReportedInsteadOfATimeOutAndTheDeviceLookedForAgain) {
+  auto lost = std::make_unique<testing::FarEnd>();
+  const std::string device = lost->DevicePath();
+  std::filesystem::create_symlink(device, dir.Path() / "COM6");
+  UsePort("COM6");
+  ASSERT_EQ(SendCommand("FF", kFramedMode), 0);
+  lost.reset();
+  std::string reply;
+  EXPECT_EQ(ReadReply(reply, 100), 0);
+  const std::string described = "COM6 (" + (dir.Path() / "COM6").string() + " -> " + device + ")";
+  EXPECT_THAT(FileLog(), ElementsAre("--> 0108000304FF0000", "COM6",
+                                     "Lost the link on " + described +
+                                         ": hang-up; the next exchange opens the port again"));
+  EXPECT_THAT(shell.boxes, IsEmpty());
+
+  EXPECT_EQ(SendCommand("FF", kFramedMode), 1);
+  EXPECT_THAT(shell.BoxTexts(), ElementsAre("Failed to open port COM6"));
+  EXPECT_EQ(FileLog().back(), described + ": missing");
+}
+
+TEST_F(LinkTest, APortThatDoesNotOpenIsShownAndItsReasonFollowsInTheLog) {
+  // Holds COM5 as another program would.
+  SerialPort holder = SerialPort::Open(far.DevicePath());
+  ASSERT_TRUE(holder.IsOpen());
+  const std::string com5 =
+      "COM5 (" + (dir.Path() / "COM5").string() + " -> " + far.DevicePath() + ")";
+  const std::pair<std::string, std::string> cases[] = {
+      {"COM9", "COM9 (" + (dir.Path() / "COM9").string() + "): missing"},
+      {"COM5", com5 + ": busy: held by another program"},
+      {(dir.Path() / "gone").string(), (dir.Path() / "gone").string() + ": missing"},
+  };
+  for (const auto& [name, reason] : cases) {
+    shell.boxes.clear();
+    UsePort(name);
+    EXPECT_EQ(SendCommand("FF", kFramedMode), 1);
+    EXPECT_THAT(shell.BoxTexts(), ElementsAre("Failed to open port " + name));
+    const auto log = FileLog();
+    ASSERT_GE(log.size(), 2U);
+    EXPECT_EQ(log[log.size() - 2], "Failed to open port " + name);
+    EXPECT_EQ(log.back(), reason);
+    EXPECT_EQ(PaneLog().back(), reason);
+  }
+
+  holder.Close();
+  const detail::PosixCalls saved = detail::Posix();
+  detail::Posix().open = [](const char*, int) {
+    errno = EACCES;
+    return -1;
+  };
+  UsePort("COM5");
+  EXPECT_EQ(SendCommand("FF", kFramedMode), 1);
+  detail::Posix() = saved;
+  EXPECT_THAT(FileLog().back(), ::testing::StartsWith(com5 + ": permission denied; "));
 }
 
 }  // namespace

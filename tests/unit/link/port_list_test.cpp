@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "link/link.h"
@@ -13,7 +14,6 @@ struct PortListCase {
   std::string name;
   int selected;
   std::size_t items;
-  bool listChanged;
 };
 
 void PrintTo(const PortListCase& c, std::ostream* out) { *out << c.name; }
@@ -41,18 +41,25 @@ TEST_P(SetPortNameTest, SetsThePortAndMirrorsItInTheHiddenList) {
   if (c.items > 10) {
     EXPECT_EQ(list.items.back(), c.name);
   }
-  EXPECT_EQ(shell.portListChanges, c.listChanged ? 1 : 0);
+  // The window shows the port in use, whether or not the list changed.
+  EXPECT_EQ(shell.portListChanges, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, SetPortNameTest,
-    ::testing::Values(PortListCase{"COM3", 2, 10, true}, PortListCase{"COM1", 0, 10, true},
-                      PortListCase{"COM10", 9, 10, true},
-                      // Beyond the list: appended and selected.
-                      PortListCase{"COM12", 10, 11, true}, PortListCase{"COM0", 10, 11, true},
-                      // No number: the name is taken, the list left alone.
-                      PortListCase{"COMX", 0, 10, false}),
-    [](const ::testing::TestParamInfo<PortListCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Names, SetPortNameTest,
+                         ::testing::Values(PortListCase{"COM3", 2, 10}, PortListCase{"COM1", 0, 10},
+                                           PortListCase{"COM10", 9, 10},
+                                           // Beyond the list: appended and selected.
+                                           PortListCase{"COM12", 10, 11},
+                                           PortListCase{"COM0", 10, 11},
+                                           // No number: the name is taken, the list left alone.
+                                           PortListCase{"COMX", 0, 10},
+                                           PortListCase{"/dev/ttyS0", 0, 10}),
+                         [](const ::testing::TestParamInfo<PortListCase>& info) {
+                           std::string name;
+                           for (const char c : info.param.name)
+                             name += std::isalnum(c) != 0 ? c : '_';
+                           return name;
+                         });
 
 TEST(HiddenPortListTest, StartsWithCom1ToCom10AndTheFirstSelected) {
   ResetPortSearch();

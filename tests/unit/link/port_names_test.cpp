@@ -31,6 +31,20 @@ TEST_F(PortNamesTest, OnlyComNamesHaveANumber) {
   for (const auto& [name, number] : cases) EXPECT_EQ(PortNumber(name), number) << name;
 }
 
+TEST_F(PortNamesTest, APortIsAComNameOrADevicePath) {
+  const std::pair<std::string, bool> cases[] = {
+      {"COM3", true}, {"COM12", true}, {"/dev/ttyUSB0", true},
+      {"/x", true},   {"LPT1", false}, {"dev/ttyUSB0", false},
+      {"", false},    {"COM", false}};
+  for (const auto& [name, isPort] : cases) EXPECT_EQ(IsPortName(name), isPort) << name;
+}
+
+TEST_F(PortNamesTest, ADevicePathIsItsOwnDeviceWithOrWithoutADirectory) {
+  EXPECT_EQ(PortDevicePath("/dev/ttyS0"), "/dev/ttyS0");
+  SetPortDirectory("/tmp/boards");
+  EXPECT_EQ(PortDevicePath("/dev/serial/by-id/usb-board-if00"), "/dev/serial/by-id/usb-board-if00");
+}
+
 TEST_F(PortNamesTest, PortDirectoryHoldsTheComEntries) {
   SetPortDirectory("/tmp/boards");
   EXPECT_EQ(PortDevicePath("COM7"), "/tmp/boards/COM7");

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -71,11 +72,24 @@ TEST(SerialPortTest, SetsTheLineTo115200Raw8N1) {
   EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), 0U);
 }
 
-TEST(SerialPortTest, ASecondOpenerIsRefused) {
+// Whether the terminal is in exclusive mode, as another opener finds it.
+bool TerminalIsExclusive(const std::string& device) {
+  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno == EBUSY;
+  int exclusive = 0;
+  ioctl(fd, TIOCGEXCL, &exclusive);
+  close(fd);
+  return exclusive != 0;
+}
+
+TEST(SerialPortTest, ASecondOpenerIsRefusedAsBusyAndLeavesTheFirstOnesHoldAlone) {
   FarEnd far;
   SerialPort first = SerialPort::Open(far.DevicePath());
   ASSERT_TRUE(first.IsOpen());
-  EXPECT_FALSE(SerialPort::Open(far.DevicePath()).IsOpen());
+  int error = 0;
+  EXPECT_FALSE(SerialPort::Open(far.DevicePath(), &error).IsOpen());
+  EXPECT_EQ(error, EBUSY);
+  EXPECT_TRUE(TerminalIsExclusive(far.DevicePath()));
   first.Close();
   EXPECT_TRUE(SerialPort::Open(far.DevicePath()).IsOpen());
 }

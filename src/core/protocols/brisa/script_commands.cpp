@@ -35,6 +35,8 @@ constexpr std::array<SetRule<BrisaParams>, 5> kValueRules = {{
 
 }  // namespace
 
+constinit const ModuleVocabulary kVocabularyBrisa = {kCommandKeywords, kFlagNames, kValueNames};
+
 int HandleBrisaCommand(int execute, std::string_view line, std::string_view fileName,
                        int lineNumber, std::string& reply) {
   LineReader reader(line, fileName, lineNumber);

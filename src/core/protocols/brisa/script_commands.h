@@ -4,7 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "script/module_table.h"
+
 namespace corvex {
+
+// The words of its lines.
+extern const ModuleVocabulary kVocabularyBrisa;
 
 // A ModuleCommandHandler (see script/module_table.h).
 int HandleBrisaCommand(int execute, std::string_view line, std::string_view fileName,

@@ -39,6 +39,8 @@ constexpr std::array<SetRule<EpcParams>, 6> kValueRules = {{
 
 }  // namespace
 
+constinit const ModuleVocabulary kVocabularyEPC = {kCommandKeywords, {}, kValueNames};
+
 int HandleEPCCommand(int execute, std::string_view line, std::string_view fileName, int lineNumber,
                      std::string& reply) {
   LineReader reader(line, fileName, lineNumber);

@@ -69,6 +69,8 @@ constexpr std::array<SetRule<Iso15693Params>, 8> kValueRules = {{
 
 }  // namespace
 
+constinit const ModuleVocabulary kVocabulary15693 = {kCommandKeywords, kFlagNames, kValueNames};
+
 int Handle15693Command(int execute, std::string_view line, std::string_view fileName,
                        int lineNumber, std::string& reply) {
   LineReader reader(line, fileName, lineNumber);

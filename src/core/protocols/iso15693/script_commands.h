@@ -4,7 +4,12 @@
 #include <string>
 #include <string_view>
 
+#include "script/module_table.h"
+
 namespace corvex {
+
+// The words of its lines.
+extern const ModuleVocabulary kVocabulary15693;
 
 // A ModuleCommandHandler (see script/module_table.h).
 int Handle15693Command(int execute, std::string_view line, std::string_view fileName,
