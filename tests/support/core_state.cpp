@@ -7,6 +7,8 @@
 #include "log/log.h"
 #include "protocols/iso15693/requests.h"
 #include "protocols/protocol_gate.h"
+#include "script/program_store.h"
+#include "script/reports.h"
 
 namespace corvex::testing {
 
@@ -17,6 +19,8 @@ void ResetCoreState() {
   ResetProtocolGate();
   ResetSpecialFunctionsState();
   ResetIso15693State();
+  ResetProgramStore();
+  ResetReports();
   SetPortDirectory("");
 }
 
