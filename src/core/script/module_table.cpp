@@ -13,14 +13,14 @@ constexpr std::array<std::string_view, 8> kModuleNames = {"15693", "14443A", "14
 // A row without a handler is still a module a program may select: its protocol lines are then
 // rejected at load time and skipped at run time.
 constexpr std::array<ModuleEntry, 8> kModuleTable = {{
-    {kModuleNames[0], &Handle15693Command},
-    {kModuleNames[1], nullptr},
-    {kModuleNames[2], nullptr},
-    {kModuleNames[3], nullptr},
-    {kModuleNames[4], nullptr},
-    {kModuleNames[5], nullptr},
-    {kModuleNames[6], nullptr},
-    {kModuleNames[7], nullptr},
+    {kModuleNames[0], &Handle15693Command, nullptr},
+    {kModuleNames[1], nullptr, nullptr},
+    {kModuleNames[2], nullptr, nullptr},
+    {kModuleNames[3], nullptr, nullptr},
+    {kModuleNames[4], nullptr, nullptr},
+    {kModuleNames[5], nullptr, nullptr},
+    {kModuleNames[6], nullptr, nullptr},
+    {kModuleNames[7], nullptr, nullptr},
 }};
 
 }  // namespace

@@ -13,9 +13,13 @@ namespace corvex {
 using ModuleCommandHandler = int (*)(int execute, std::string_view line, std::string_view fileName,
                                      int lineNumber, std::string& reply);
 
+// A module's line as the log may show it: secrets (a password) written as asterisks.
+using SecretMasker = std::string (*)(std::string_view line);
+
 struct ModuleEntry {
   std::string_view name;
   ModuleCommandHandler handler;  // nullptr: a known module without commands
+  SecretMasker maskSecrets;      // nullptr: nothing secret in this module's lines
 };
 
 // Messages every handler words alike.

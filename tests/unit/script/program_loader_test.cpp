@@ -64,7 +64,7 @@ const LoadCase kLoadCases[] = {
       "Short 'goto' (main.tp:3)",        "Short 'info' (main.tp:4)",
       "Short 'init_errcnt' (main.tp:5)", "Short 'label' (main.tp:6)",
       "Short 'send' (main.tp:7)",        "Short 'send_raw' (main.tp:8)",
-      "Short '?\?' (main.tp:9)",          "Short '?-' (main.tp:10)",
+      "Short '?\?' (main.tp:9)",         "Short '?-' (main.tp:10)",
       "Short 'digitest' (main.tp:11)",   "Short 'wait' (main.tp:12)",
       "Short 'repeat' (main.tp:13)",     "Short 'moveto' (main.tp:14)",
       "Short 'showerr' (main.tp:15)",    "Short 'module' (main.tp:16)",
