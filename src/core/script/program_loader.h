@@ -9,7 +9,6 @@
 namespace corvex {
 
 // What the file chooser offers.
-inline constexpr std::string_view kProgramFileExtension = "*.tp";
 inline constexpr std::string_view kProgramFileFilter =
     "Test Program (*.tp)|*.tp|All Files (*.*)|*.*||";
 

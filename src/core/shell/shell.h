@@ -53,11 +53,9 @@ class Shell {
   virtual BoxAnswer ShowInfoBox(const std::string& text, std::optional<int> closeAfterMilliseconds);
 
   // The path of an existing file the user chose, "" when the choice was cancelled. `filter`
-  // lists "Name (*.ext)|*.ext|" pairs ending with "||". By default every choice is cancelled.
-  virtual std::string ChooseFileToOpen(std::string_view /*defaultExtension*/,
-                                       std::string_view /*filter*/) {
-    return {};
-  }
+  // lists "Name (*.ext)|*.ext|" pairs ending with "||", the first of them offered first. By
+  // default every choice is cancelled.
+  virtual std::string ChooseFileToOpen(std::string_view /*filter*/) { return {}; }
 
   // The desktop that demonstration programs click into, opened on first use; nullptr after
   // `whyNot` says why there is none. By default there is none.
