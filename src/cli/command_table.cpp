@@ -9,11 +9,8 @@ namespace corvex::cli {
 namespace {
 
 // A new command is one file under commands/ and one row here.
-constexpr std::array<const Command*, 4> kCommandTable = {
-    &kDetectCommand,
-    &kSendCommand,
-    &kSendRawCommand,
-    &kModuleCommand,
+constexpr std::array<const Command*, 5> kCommandTable = {
+    &kDetectCommand, &kSendCommand, &kSendRawCommand, &kModuleCommand, &kRunCommand,
 };
 
 }  // namespace

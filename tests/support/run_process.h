@@ -12,7 +12,8 @@ struct ProcessResult {
   std::string err;
 };
 
-// Runs `program` with `arguments` in the current directory, with no standard input.
+// Runs `program` (found on the PATH unless it names a path) with `arguments` in the current
+// directory, with no standard input.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments);
 
 }  // namespace corvex::testing

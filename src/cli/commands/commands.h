@@ -9,5 +9,6 @@ extern const Command kDetectCommand;
 extern const Command kSendCommand;
 extern const Command kSendRawCommand;
 extern const Command kModuleCommand;
+extern const Command kRunCommand;
 
 }  // namespace corvex::cli

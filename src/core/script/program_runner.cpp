@@ -278,8 +278,8 @@ ProgramRun::Flow ProgramRun::Execute(int keyword, std::string_view operands) {
       return RunCheck(keyword, operands);
     case kDigitestKeyword:
     case kDigisetKeyword:
-      LogMessage(FormatText(kDigitestMissingMessage,
-                            std::string(TestKeywords[static_cast<std::size_t>(keyword)]).c_str()));
+      LogNotice(FormatText(kDigitestMissingMessage,
+                           std::string(TestKeywords[static_cast<std::size_t>(keyword)]).c_str()));
       break;
     default:  // "include" and "label" lines are never stored
       break;
@@ -354,7 +354,7 @@ void ProgramRun::RunMoveto(std::string_view operands) {
   std::string whyNot;
   Desktop* desktop = shell_.OpenDesktop(whyNot);
   if (desktop == nullptr) {
-    if (!desktopMissingLogged_) LogMessage(FormatText(kNoDesktopMessage, whyNot.c_str()));
+    if (!desktopMissingLogged_) LogNotice(FormatText(kNoDesktopMessage, whyNot.c_str()));
     desktopMissingLogged_ = true;
     return;
   }
@@ -501,8 +501,8 @@ ProgramRun::Flow ProgramRun::RunCheck(int keyword, std::string_view operands) {
 void ProgramRun::Jump(std::string_view label) {
   const ProgramLabel* target = program_.FindLabel(label, currentFile_);
   if (target == nullptr) {
-    LogMessage(FormatText(kRunLabelMissingMessage, std::string(label).c_str(),
-                          CurrentFile().path.c_str()));
+    LogNotice(FormatText(kRunLabelMissingMessage, std::string(label).c_str(),
+                         CurrentFile().path.c_str()));
     return;
   }
   index_ = target->lineIndex - 1;
@@ -516,7 +516,7 @@ ProgramRun::Flow ProgramRun::Stop(RunEnd end) {
 
 void ProgramRun::ShowUnlessQuiet(const std::string& text) {
   if (quiet_) {
-    LogMessage(text);
+    LogFailure(text);
   } else {
     ShowError(text);
   }

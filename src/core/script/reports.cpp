@@ -37,7 +37,7 @@ ReportState& State() {
 }
 
 void LogNotWritten(std::string_view fileName) {
-  LogMessage(FormatText(kReportNotWrittenMessage, std::string(fileName).c_str()));
+  LogNotice(FormatText(kReportNotWrittenMessage, std::string(fileName).c_str()));
 }
 
 bool FileExists(std::string_view fileName) {
@@ -81,7 +81,7 @@ void AppendErrorCounters(const ProgramStore& program, int fileIndex) {
     };
     if (!fits(table.names, name) || !fits(table.limits, limit) || !fits(table.values, value)) {
       table.full = true;
-      LogMessage(FormatText(kErrorsTableFullMessage, (counter.prefix + counter.name).c_str()));
+      LogNotice(FormatText(kErrorsTableFullMessage, (counter.prefix + counter.name).c_str()));
       continue;
     }
     table.names += name;
