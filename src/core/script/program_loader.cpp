@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <utility>
@@ -49,26 +48,45 @@ std::string_view ProgramLineText(std::string_view physicalLine) {
   return text;
 }
 
-// The physical lines of a file, without their line ends (LF, or CR LF); nothing when it cannot
-// be read.
-std::optional<std::vector<std::string>> ReadPhysicalLines(const std::string& path) {
+// A file's whole text; nothing when it cannot be read. Only plain files are programs: a device
+// or a pipe could be read without end.
+std::optional<std::string> ReadFileText(const std::string& path) {
   std::error_code error;
-  if (std::filesystem::is_directory(path, error)) return std::nullopt;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  const auto size = std::filesystem::file_size(path, error);
   std::ifstream file(path, std::ios::binary);
-  if (!file.is_open()) return std::nullopt;
-  const std::string content{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < content.size()) {
-    std::size_t end = content.find('\n', start);
-    if (end == std::string::npos) end = content.size();
-    std::size_t length = end - start;
-    if (length > 0 && content[start + length - 1] == '\r') --length;
-    lines.emplace_back(content, start, length);
-    start = end + 1;
-  }
-  return lines;
+  if (error || !file.is_open()) return std::nullopt;
+  std::string text(size, '\0');
+  file.read(text.data(), static_cast<std::streamsize>(size));
+  text.resize(static_cast<std::size_t>(file.gcount()));
+  return text;
 }
+
+// A file's physical lines, without their line ends (LF, or CR LF), as views into its text.
+class FileLines {
+ public:
+  explicit FileLines(std::string text) : text_(std::move(text)) {
+    const std::string_view all = text_;
+    std::size_t start = 0;
+    while (start < all.size()) {
+      std::size_t end = all.find('\n', start);
+      if (end == std::string_view::npos) end = all.size();
+      std::string_view line = all.substr(start, end - start);
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      lines_.push_back(line);
+      start = end + 1;
+    }
+  }
+  FileLines(const FileLines&) = delete;
+  FileLines& operator=(const FileLines&) = delete;
+
+  [[nodiscard]] std::size_t size() const { return lines_.size(); }
+  [[nodiscard]] std::string_view operator[](std::size_t index) const { return lines_[index]; }
+
+ private:
+  std::string text_;
+  std::vector<std::string_view> lines_;
+};
 
 // An include's file name, relative to the directory of the file that includes it.
 std::string IncludePath(std::string_view includingPath, std::string_view fileName) {
@@ -91,7 +109,7 @@ class ProgramLoader {
   // The file being read: its lines, where reading stands, and its place in the program.
   struct Source {
     int fileIndex = 0;
-    std::vector<std::string> lines;
+    const FileLines& lines;
     std::size_t next = 0;
     std::vector<std::string> shortNames;  // of the include levels down to this file
     bool stopped = false;
@@ -144,15 +162,16 @@ LoadResult ProgramLoader::Load(std::string_view path) {
   program_ = ProgramStore{};
   program_.files.push_back({"", std::string(path), 0, -1});
   path_ = std::string(path);
-  auto lines = ReadPhysicalLines(path_);
-  if (!lines) {
+  auto text = ReadFileText(path_);
+  if (!text) {
     Shell& shell = CurrentShell();
     shell.ShowMessageBox(std::string(kCanNotOpenProgramMessage) + path_, shell.ApplicationName(),
                          BoxButtons::kOk);
     return result_;
   }
   result_.opened = true;
-  Source main{0, std::move(*lines), 0, {}, false};
+  const FileLines lines(std::move(*text));
+  Source main{0, lines, 0, {}, false};
   ReadFile(main, 0);
   if (halt_ == Halt::kAtOnce) {
     result_.stoppedAtOnce = true;
@@ -166,7 +185,7 @@ LoadResult ProgramLoader::Load(std::string_view path) {
 void ProgramLoader::ReadFile(Source& source, int depth) {
   while (source.next < source.lines.size() && !source.stopped && halt_ == Halt::kNone) {
     const int number = static_cast<int>(source.next) + 1;
-    std::string physical = std::move(source.lines[source.next++]);
+    const std::string_view physical = source.lines[source.next++];
     if (physical.size() > kMaxProgramLineLength) {
       LineError(kLineTooLongMessage, Path(), number);
       halt_ = Halt::kAtOnce;
@@ -330,13 +349,14 @@ void ProgramLoader::Include(Source& source, int depth, std::string_view operands
   const std::string path = IncludePath(path_, fileName);
   const int fileIndex = static_cast<int>(program_.files.size());
   program_.files.push_back({shortName, path, static_cast<int>(program_.lines.size()), -1});
-  auto lines = ReadPhysicalLines(path);
-  if (!lines) {
+  auto text = ReadFileText(path);
+  if (!text) {
     LineError(kCanNotOpenIncludeMessage, fileName.c_str(), Path(), number);
     halt_ = Halt::kAtOnce;
     return;
   }
-  Source included{fileIndex, std::move(*lines), 0, source.shortNames, false};
+  const FileLines lines(std::move(*text));
+  Source included{fileIndex, lines, 0, source.shortNames, false};
   included.shortNames.push_back(shortName);
   const std::string includingPath = std::exchange(path_, path);
   ReadFile(included, depth + 1);

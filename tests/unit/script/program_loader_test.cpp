@@ -249,7 +249,8 @@ TEST_F(LoaderTest, MessagesAboutTheWholeProgramCarryTheApplicationsName) {
 
 TEST_F(LoaderTest, AMainFileThatCannotBeReadLeavesNoProgram) {
   WriteAndLoad("send 01\n");
-  for (const char* path : {"absent.tp", "."}) {
+  // A folder, and a device that would never end.
+  for (const char* path : {"absent.tp", ".", "/dev/zero"}) {
     shell.boxes.clear();
     const LoadResult result = LoadTestProgram(path);
     EXPECT_FALSE(result.opened) << path;
