@@ -47,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       __builtin_trap();
     }
   }
+  // Labels point into the lines of a program that was kept.
+  if (!result.kept) return 0;
   for (const corvex::ProgramLabel& label : program.labels) {
     if (label.lineIndex < 0 || static_cast<std::size_t>(label.lineIndex) > program.lines.size()) {
       __builtin_trap();
