@@ -1,35 +1,15 @@
 // Test programs are outside input: load any text as a program, with an include file of the
-// same text beside it, and check what the store holds afterwards.
-#include <unistd.h>
-
+// same text beside it, and check what the store holds afterwards. The files are written in the
+// current directory, which the test makes a folder of its own.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "script/program_loader.h"
 #include "script/program_store.h"
 
-namespace {
-
-// Every input is loaded in one private directory, the current one.
-void EnterPrivateDirectory() {
-  static const bool entered = [] {
-    const auto dir =
-        std::filesystem::temp_directory_path() / ("corvex-loader-fuzz-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    std::filesystem::current_path(dir);
-    return true;
-  }();
-  static_cast<void>(entered);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  EnterPrivateDirectory();
   const std::string text(reinterpret_cast<const char*>(data), size);
   for (const char* name : {"main.tp", "inc.tp"}) std::ofstream(name, std::ios::binary) << text;
   const corvex::LoadResult result = corvex::LoadTestProgram("main.tp");
