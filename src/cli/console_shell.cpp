@@ -7,10 +7,34 @@ namespace corvex {
 
 std::string ConsoleShell::ApplicationName() const { return "corvex-cli"; }
 
-BoxAnswer ConsoleShell::ShowMessageBox(const std::string& text, const std::string& caption,
+namespace {
+
+bool Offers(BoxButtons buttons, BoxAnswer answer) {
+  switch (answer) {
+    case BoxAnswer::kCancel:
+      return buttons == BoxButtons::kOkCancel || buttons == BoxButtons::kYesNoCancel;
+    case BoxAnswer::kNo:
+      return buttons == BoxButtons::kYesNo || buttons == BoxButtons::kYesNoCancel;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+// One line each, whatever the box's caption; a multi-line text is joined with blanks.
+BoxAnswer ConsoleShell::ShowMessageBox(const std::string& text, const std::string& /*caption*/,
                                        BoxButtons buttons) {
-  std::cerr << caption << ": " << text << std::endl;
-  return FirstButton(buttons);
+  std::string line = text;
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') c = ' ';
+  }
+  std::cerr << ApplicationName() << ": " << line << std::endl;
+  return answer_ && Offers(buttons, *answer_) ? *answer_ : FirstButton(buttons);
+}
+
+std::string ConsoleShell::SampleNumberField() const {
+  return sampleNumber_ ? std::to_string(*sampleNumber_) : std::string();
 }
 
 void ConsoleShell::ShowLogPane(const std::string& /*text*/) {}

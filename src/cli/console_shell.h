@@ -1,6 +1,7 @@
-// The shell of corvex-cli: message boxes become lines on stderr, answered with their first
-// button. There is no log pane; with `verbose` its lines go to stderr as the pane would show
-// them, and notices (why a port does not open, a lost link) go there in any case.
+// The shell of corvex-cli: message boxes become lines on stderr ("corvex-cli: TEXT"), answered
+// with their first button unless told otherwise. There is no log pane; with `verbose` its lines
+// go to stderr as the pane would show them, and notices (why a port does not open, a lost link)
+// go there in any case.
 #pragma once
 
 #include <optional>
@@ -20,6 +21,14 @@ class ConsoleShell final : public Shell {
   void ShowLogPane(const std::string& text) override;
   void PortListChanged() override;
   void MessageLogged(const LogEntry& entry) override;
+  void ShowSampleNumber(int number) override { sampleNumber_ = number; }
+
+  // From now on boxes that offer `answer` get it; the others get their first button. OK and
+  // Yes both confirm, whichever of the two a box offers.
+  void AnswerBoxesWith(BoxAnswer answer) { answer_ = answer; }
+
+  // The number a Sample Number field would show, "" before any.
+  [[nodiscard]] std::string SampleNumberField() const;
 
   // Why what ran since the last call failed, if it did: the first error box or notice, which
   // tell a cause, or else the first failure the log alone recorded (a refusal, a time-out).
@@ -29,6 +38,8 @@ class ConsoleShell final : public Shell {
   bool verbose_;
   std::optional<std::string> cause_;
   std::optional<std::string> symptom_;
+  std::optional<BoxAnswer> answer_;
+  std::optional<int> sampleNumber_;
 };
 
 }  // namespace corvex

@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -267,6 +268,78 @@ TEST_F(TestPageTest, ExpertBoxIsCopiedIntoExpertMode) {
   Click(Page(), gui::kExpertId);
   EXPECT_EQ(ExpertModeFlag(), 0);
   EXPECT_THAT(NewLogLines(), IsEmpty());
+}
+
+TEST_F(TestPageTest, NewTestProgramLoadsTheChosenFileAndRunTpRunsIt) {
+  std::ofstream(dir.Path() / "VELTA-sample-no.txt") << "5\n";
+  std::ofstream(dir.Path() / "regs.tp") << "report\nsample new\nsend 1201\n? 02\n? 03\n"
+                                           "sample print\n";
+  boxes.chosenFile = (dir.Path() / "regs.tp").string();
+  Click(Page(), gui::kNewTestProgramId);
+  EXPECT_THAT(boxes.fileFilters, ElementsAre("Test Program (*.tp)|*.tp|All Files (*.*)|*.*||"));
+  EXPECT_EQ(Page().ItemText(gui::kProgramPathId), boxes.chosenFile);
+  EXPECT_EQ(Page().ItemText(gui::kSampleNumberId), "5");
+  EXPECT_THAT(boxes.shown, IsEmpty());
+
+  Click(Page(), gui::kRunTestProgramId);
+  EXPECT_THAT(boxes.Texts(),
+              ElementsAre("***  ('02' != '03')[0]", "Sample 5 has 1 error  - check report"));
+  EXPECT_EQ(Page().ItemText(gui::kSampleNumberId), "6");
+  EXPECT_EQ(dir.ReadFile("VELTA-sample-no.txt"), "6\n");
+  EXPECT_THAT(dir.ReadFile("VELTA-report.txt"),
+              ::testing::StartsWith("==================== SAMPLE 5 ="));
+  const std::string ended = "End of '" + boxes.chosenFile + "' ***** 1 ERRORS";
+  const std::vector<std::string> lines = NewLogLines();
+  for (const std::string& line : {std::string("... send 1201"), std::string("<-- [02]"), ended}) {
+    EXPECT_THAT(lines, ::testing::Contains(line));
+  }
+  EXPECT_THAT(PaneLog(), ::testing::Contains(ended));
+}
+
+TEST_F(TestPageTest, ACancelledChoiceKeepsTheProgram) {
+  std::ofstream(dir.Path() / "one.tp") << "title one\n";
+  boxes.chosenFile = (dir.Path() / "one.tp").string();
+  Click(Page(), gui::kNewTestProgramId);
+  boxes.chosenFile.clear();
+  Click(Page(), gui::kNewTestProgramId);
+  EXPECT_EQ(Page().ItemText(gui::kProgramPathId), (dir.Path() / "one.tp").string());
+  Click(Page(), gui::kRunTestProgramId);
+  EXPECT_THAT(NewLogLines(), ::testing::Contains("------------------------> one"));
+}
+
+TEST_F(TestPageTest, AProgramWithErrorsIsReportedAndRunsNothing) {
+  std::ofstream(dir.Path() / "bad.tp") << "send\nfrobnicate\n";
+  boxes.chosenFile = (dir.Path() / "bad.tp").string();
+  Click(Page(), gui::kNewTestProgramId);
+  EXPECT_THAT(boxes.Texts(),
+              ElementsAre("Short 'send' (" + boxes.chosenFile + ":1)",
+                          "Invalid keyword 'frobnicate' (" + boxes.chosenFile + ":2)",
+                          "Summary: 2 errors found."));
+  Click(Page(), gui::kRunTestProgramId);
+  EXPECT_THAT(NewLogLines(), IsEmpty());
+}
+
+TEST_F(TestPageTest, ASelfPacedDemoOffersSelfPaceDemoChecked) {
+  std::ofstream(dir.Path() / "demo.tp") << "demo\ninfo <2> Watch this\n";
+  std::ofstream(dir.Path() / "plain.tp") << "info <2> Watch this\n";
+  boxes.chosenFile = (dir.Path() / "demo.tp").string();
+  Click(Page(), gui::kNewTestProgramId);
+  EXPECT_TRUE(Page().IsControlShown(gui::kSelfPaceDemoId));
+  EXPECT_EQ(Page().IsChecked(gui::kSelfPaceDemoId), 1);
+
+  // Checked, the boxes close themselves; unchecked, they wait for the presenter.
+  Click(Page(), gui::kRunTestProgramId);
+  Click(Page(), gui::kSelfPaceDemoId);
+  Click(Page(), gui::kRunTestProgramId);
+  ASSERT_EQ(boxes.shown.size(), 2U);
+  EXPECT_EQ(boxes.shown[0].caption, "Info");
+  EXPECT_EQ(boxes.shown[0].closeAfter, 2000);
+  EXPECT_EQ(boxes.shown[1].closeAfter, std::nullopt);
+
+  boxes.chosenFile = (dir.Path() / "plain.tp").string();
+  Click(Page(), gui::kNewTestProgramId);
+  EXPECT_FALSE(Page().IsControlShown(gui::kSelfPaceDemoId));
+  EXPECT_EQ(Page().IsChecked(gui::kSelfPaceDemoId), 0);
 }
 
 TEST_F(TestPageTest, EscapeLeavesThePageAndTheWindowOpen) {

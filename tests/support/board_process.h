@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+
 namespace corvex::testing {
 
 class BoardProcess {
@@ -16,24 +18,19 @@ class BoardProcess {
   // portDir/COM<com> exists (throws std::runtime_error if the board does not come up within 5 s).
   BoardProcess(const std::filesystem::path& portDir, int com,
                std::vector<std::string> extraArgs = {});
-  BoardProcess(const BoardProcess&) = delete;
-  BoardProcess& operator=(const BoardProcess&) = delete;
-  ~BoardProcess();  // SIGTERM if still running, waits
-
   // SIGTERM, wait; returns the exit status (WEXITSTATUS, or 128 + signal).
-  int Stop();
+  int Stop() { return process_.Stop(); }
   // SIGKILL, wait: the board vanishes as an unplugged one does, leaving its link behind.
-  int Kill();
+  int Kill() { return process_.Kill(); }
   // Waits for the board to exit on its own (--exit-after); returns its status as Stop does.
-  int Wait();
+  int Wait() { return process_.Wait(); }
 
-  [[nodiscard]] pid_t Pid() const { return pid_; }
+  [[nodiscard]] pid_t Pid() const { return process_.Pid(); }
   [[nodiscard]] std::filesystem::path LinkPath() const { return link_; }
 
  private:
-  pid_t pid_ = -1;
-  int status_ = -1;
   std::filesystem::path link_;
+  ChildProcess process_;  // stopped (SIGTERM if still running) and waited for last
 };
 
 }  // namespace corvex::testing

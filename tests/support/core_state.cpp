@@ -9,6 +9,8 @@
 #include "protocols/epc/requests.h"
 #include "protocols/iso15693/requests.h"
 #include "protocols/protocol_gate.h"
+#include "script/program_store.h"
+#include "script/reports.h"
 
 namespace corvex::testing {
 
@@ -21,6 +23,8 @@ void ResetCoreState() {
   ResetIso15693State();
   ResetBrisaState();
   ResetEpcState();
+  ResetProgramStore();
+  ResetReports();
   SetPortDirectory("");
 }
 

@@ -16,6 +16,7 @@ struct RecordedBox {
   std::string text;
   std::string caption;
   BoxButtons buttons;
+  std::optional<int> closeAfter;  // of an "Info" box that closes itself
 };
 
 class RecordingShell final : public Shell {
@@ -29,14 +30,19 @@ class RecordingShell final : public Shell {
 
   BoxAnswer ShowMessageBox(const std::string& text, const std::string& caption,
                            BoxButtons buttons) override {
-    boxes.push_back({text, caption, buttons});
-    if (!answers.empty()) {
-      const BoxAnswer answer = answers.front();
-      answers.pop_front();
-      return answer;
-    }
-    return FirstButton(buttons);
+    return Answer({text, caption, buttons, std::nullopt});
   }
+
+  BoxAnswer ShowInfoBox(const std::string& text, std::optional<int> closeAfter) override {
+    return Answer({text, std::string(kInfoBoxCaption), BoxButtons::kOkCancel, closeAfter});
+  }
+
+  Desktop* OpenDesktop(std::string& whyNot) override {
+    if (desktop == nullptr) whyNot = "no desktop in this test";
+    return desktop;
+  }
+
+  void ShowSampleNumber(int number) override { sampleNumbers.push_back(number); }
 
   void ShowLogPane(const std::string& text) override {
     paneText = text;
@@ -59,10 +65,24 @@ class RecordingShell final : public Shell {
 
   std::vector<RecordedBox> boxes;
   std::deque<BoxAnswer> answers;
+  Desktop* desktop = nullptr;      // what demonstration programs click into
+  std::vector<int> sampleNumbers;  // shown in the "Sample Number" field, in order
   std::string paneText;
   int paneUpdates = 0;
   int portListChanges = 0;
   std::optional<std::pair<int, int>> specialFunctions;  // AGC on, main channel AM
+
+ private:
+  BoxAnswer Answer(RecordedBox box) {
+    const BoxButtons buttons = box.buttons;
+    boxes.push_back(std::move(box));
+    if (!answers.empty()) {
+      const BoxAnswer answer = answers.front();
+      answers.pop_front();
+      return answer;
+    }
+    return FirstButton(buttons);
+  }
 };
 
 }  // namespace corvex::testing

@@ -16,8 +16,9 @@ struct ProcessResult {
 // The whole content of an open file, read from its start.
 std::string ReadFromStart(int fd);
 
-// Runs `program` with `arguments` in the current directory, with no standard input, in the
-// test's environment or, when given, in `environment` ("NAME=value" entries) alone.
+// Runs `program` (found on the PATH unless it names a path) with `arguments` in the current
+// directory, with no standard input, in the test's environment or, when given, in
+// `environment` ("NAME=value" entries) alone.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::optional<std::vector<std::string>>& environment = {});
 

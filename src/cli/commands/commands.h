@@ -10,5 +10,6 @@ extern const Command kSendCommand;
 extern const Command kSendRawCommand;
 extern const Command kModuleCommand;
 extern const Command kPortsCommand;
+extern const Command kRunCommand;
 
 }  // namespace corvex::cli

@@ -22,13 +22,14 @@ struct ModuleVocabulary {
   KeywordTable valueNames;  // after "set"
 };
 
+// A module's line as the log may show it: secrets (a password) written as asterisks.
+using SecretMasker = std::string (*)(std::string_view line);
+
 struct ModuleEntry {
   std::string_view name;
   ModuleCommandHandler handler;  // nullptr: a known module without commands
   const ModuleVocabulary* vocabulary = nullptr;
-  // The program line as an echo may show it, its secrets as asterisks; nullptr: the module's
-  // lines hold no secret.
-  std::string (*maskSecrets)(std::string_view line) = nullptr;
+  SecretMasker maskSecrets = nullptr;  // nullptr: nothing secret in this module's lines
 };
 
 // Messages every handler words alike.

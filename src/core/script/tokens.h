@@ -53,6 +53,39 @@ inline constexpr std::array<std::string_view, 29> TestKeywords = {
     "sample",   "send",   "send_raw", "showerr",  "stat",    "title",     "wait",        "xcel",
     "?",        "??",     "?-",       "digitest", "digiset"};
 
+// The index of each keyword in TestKeywords.
+enum TestKeyword : int {
+  kContinueKeyword,
+  kDemoKeyword,
+  kErrorKeyword,
+  kGotoKeyword,
+  kIncludeKeyword,
+  kInfoKeyword,
+  kInitErrcntKeyword,
+  kLabelKeyword,
+  kMathKeyword,
+  kModuleKeyword,
+  kMovetoKeyword,
+  kOnerrorKeyword,
+  kQuietKeyword,
+  kReconnectKeyword,
+  kRepeatKeyword,
+  kReportKeyword,
+  kSampleKeyword,
+  kSendKeyword,
+  kSendRawKeyword,
+  kShowerrKeyword,
+  kStatKeyword,
+  kTitleKeyword,
+  kWaitKeyword,
+  kXcelKeyword,
+  kCheckKeyword,
+  kCheckEachKeyword,
+  kCheckAnyKeyword,
+  kDigitestKeyword,
+  kDigisetKeyword,
+};
+
 inline constexpr std::array<std::string_view, 2> DigisetOptions = {"timeout", "nlines"};
 
 }  // namespace corvex

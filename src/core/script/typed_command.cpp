@@ -5,9 +5,7 @@
 #include "shell/shell.h"
 
 namespace corvex {
-namespace {
 
-// Board commands that answer nothing.
 bool AwaitsNoReply(std::string_view payload) {
   if (payload.size() != 2 || payload[0] != '0') return false;
   switch (payload[1]) {
@@ -22,6 +20,8 @@ bool AwaitsNoReply(std::string_view payload) {
       return false;
   }
 }
+
+namespace {
 
 TypedCommandResult SendAndRead(std::string_view payload, int mode, bool replyExpected) {
   TypedCommandResult result;

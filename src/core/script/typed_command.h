@@ -15,6 +15,10 @@ struct TypedCommandResult {
   std::string reply;  // empty when none came (or none was awaited)
 };
 
+// The board commands "0A", "0B" and "0C" (either case) answer nothing: nothing awaits their
+// reply.
+bool AwaitsNoReply(std::string_view payload);
+
 // Checks the text as a hexadecimal field and sends it framed; the board commands "0A", "0B" and
 // "0C" are sent without awaiting a reply (and close the port), every other is followed by a read.
 TypedCommandResult SendTypedCommand(std::string_view text);

@@ -19,6 +19,16 @@ Shell* installedShell = &silentShell;
 
 }  // namespace
 
+BoxAnswer Shell::ShowInfoBox(const std::string& text,
+                             std::optional<int> /*closeAfterMilliseconds*/) {
+  return ShowMessageBox(text, std::string(kInfoBoxCaption), BoxButtons::kOkCancel);
+}
+
+Desktop* Shell::OpenDesktop(std::string& whyNot) {
+  whyNot = "no window system to click into";
+  return nullptr;
+}
+
 BoxAnswer FirstButton(BoxButtons buttons) {
   return buttons == BoxButtons::kYesNo || buttons == BoxButtons::kYesNoCancel ? BoxAnswer::kYes
                                                                               : BoxAnswer::kOk;

@@ -2,10 +2,16 @@
 // console, and tests with a recorder that answers message boxes from a script.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace corvex {
+
+class Desktop;
+
+// The caption of the boxes that test programs show with "info" lines.
+inline constexpr std::string_view kInfoBoxCaption = "Info";
 
 enum class BoxButtons { kOk, kOkCancel, kYesNo, kYesNoCancel };
 enum class BoxAnswer { kOk, kCancel, kYes, kNo };
@@ -41,6 +47,20 @@ class Shell {
   virtual BoxAnswer ShowMessageBox(const std::string& text, const std::string& caption,
                                    BoxButtons buttons) = 0;
 
+  // A test program's "Info" box, with OK and Cancel. Given a delay, the box closes itself as OK
+  // once that time has passed unless answered before. A window shows the box where the user last
+  // moved one. By default an OK/Cancel message box.
+  virtual BoxAnswer ShowInfoBox(const std::string& text, std::optional<int> closeAfterMilliseconds);
+
+  // The path of an existing file the user chose, "" when the choice was cancelled. `filter`
+  // lists "Name (*.ext)|*.ext|" pairs ending with "||", the first of them offered first. By
+  // default every choice is cancelled.
+  virtual std::string ChooseFileToOpen(std::string_view /*filter*/) { return {}; }
+
+  // The desktop that demonstration programs click into, opened on first use; nullptr after
+  // `whyNot` says why there is none. By default there is none.
+  virtual Desktop* OpenDesktop(std::string& whyNot);
+
   // The log pane shows `text` in full, scrolled so that its newest line is in view.
   virtual void ShowLogPane(const std::string& text) = 0;
 
@@ -63,6 +83,9 @@ class Shell {
 
   // The status panel's "AGC on" and "Main channel AM" boxes show these states (0 or 1).
   virtual void ShowSpecialFunctions(int /*agcOn*/, int /*mainChannelAm*/) {}
+
+  // The Test page's "Sample Number" field shows this number.
+  virtual void ShowSampleNumber(int /*number*/) {}
 };
 
 // The answer of a box whose user just confirms it: "Yes" where the box asks, else "OK".

@@ -12,7 +12,11 @@
 
 #include "dialog/data_exchange.h"
 #include "protocols/protocol_gate.h"
+#include "script/program_loader.h"
+#include "script/program_runner.h"
+#include "script/program_store.h"
 #include "script/typed_command.h"
+#include "shell/shell.h"
 
 namespace corvex::gui {
 
@@ -131,6 +135,32 @@ void CTabTest::HideExtras() {
   UpdateData(true);
   for (const int id : kExtraIds) ShowControl(id, false);
   UpdateData(false);
+}
+
+void CTabTest::ShowSampleNumber(int number) {
+  sampleNumber_ = std::to_string(number);
+  SetItemText(kSampleNumberId, sampleNumber_);
+}
+
+void CTabTest::LoadTestProgram() {
+  const std::string path = CurrentShell().ChooseFileToOpen(kProgramFileFilter);
+  if (path.empty()) return;
+  UpdateData(true);
+  programPath_ = path;
+  selfPaceDemo_ = 0;
+  UpdateData(false);
+  ShowControl(kSelfPaceDemoId, false);
+  corvex::LoadTestProgram(path);
+  if (Program().selfPace) {
+    ShowControl(kSelfPaceDemoId);
+    selfPaceDemo_ = 1;
+    UpdateData(false);
+  }
+}
+
+void CTabTest::RunTestProgram() {
+  UpdateData(true);
+  corvex::RunTestProgram({sampleNumber_, selfPaceDemo_ != 0});
 }
 
 void CTabTest::OnSend() {

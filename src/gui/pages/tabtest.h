@@ -44,6 +44,9 @@ class CTabTest final : public Dialog {
   // Hides the Digitest group, "Echo" and "Sample Number", keeping what they hold.
   void HideExtras();
 
+  // The "Sample Number" field shows this number (test programs set it as they load and run).
+  void ShowSampleNumber(int number);
+
  protected:
   void DoDataExchange(DataExchange& exchange) override;
   void OnInitDialog() override;
@@ -52,8 +55,8 @@ class CTabTest final : public Dialog {
   void BuildLayout();
   void WireControls();
 
-  void LoadTestProgram() {}
-  void RunTestProgram() {}
+  void LoadTestProgram();
+  void RunTestProgram();
   void RunDigitestPattern() {}
   void CancelDigitest() {}
   void OnSend();

@@ -1,9 +1,12 @@
 #include "platform/synthetic_input.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 namespace corvex::platform {
@@ -16,13 +19,85 @@ int Queued(int status, const char* what) {
   return 1;
 }
 
+// The reason goes where the caller wants it.
+void Refuse(std::string* whyNot, const std::string& reason) {
+  if (whyNot != nullptr) {
+    *whyNot = reason;
+  } else {
+    std::fprintf(stderr, "synthetic input: %s\n", reason.c_str());
+  }
+}
+
+// The window's name as a window manager would show it.
+std::string WindowName(Display* display, Window window) {
+  const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0;
+  unsigned long remaining = 0;
+  unsigned char* data = nullptr;
+  std::string name;
+  if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count,
+                         &remaining, &data) == Success &&
+      data != nullptr && type == utf8 && format == 8) {
+    name.assign(reinterpret_cast<const char*>(data), count);
+  }
+  if (data != nullptr) XFree(data);
+  if (!name.empty()) return name;
+  char* plain = nullptr;
+  if (XFetchName(display, window, &plain) != 0 && plain != nullptr) {
+    name = plain;
+    XFree(plain);
+  }
+  return name;
+}
+
+bool IsShown(Display* display, Window window) {
+  XWindowAttributes attributes;
+  return XGetWindowAttributes(display, window, &attributes) != 0 &&
+         attributes.map_state == IsViewable;
+}
+
+// Depth first, in stacking order from the top: window managers put clients inside frames.
+std::optional<Window> FindNamed(Display* display, Window parent, const std::string& title,
+                                int depth) {
+  Window root = 0;
+  Window parentOfParent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, parent, &root, &parentOfParent, &children, &count) == 0) {
+    return std::nullopt;
+  }
+  std::optional<Window> found;
+  for (unsigned int index = count; index-- > 0 && !found;) {
+    const Window child = children[index];
+    if (!IsShown(display, child)) continue;
+    if (WindowName(display, child) == title) {
+      found = child;
+    } else if (depth > 0) {
+      found = FindNamed(display, child, title, depth - 1);
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+// A top-level window lies at most this deep below the root (inside a window manager's frames).
+constexpr int kTopLevelDepth = 3;
+
 }  // namespace
 
-std::optional<SyntheticInput> SyntheticInput::Open(const std::string& displayName) {
-  Display* display = XOpenDisplay(displayName.empty() ? nullptr : displayName.c_str());
+std::optional<SyntheticInput> SyntheticInput::Open(const std::string& displayName,
+                                                   std::string* whyNot) {
+  const char* name = displayName.empty() ? nullptr : displayName.c_str();
+  if (name == nullptr && std::getenv("DISPLAY") == nullptr) {
+    Refuse(whyNot, "no X display: DISPLAY is not set");
+    return std::nullopt;
+  }
+  Display* display = XOpenDisplay(name);
   if (display == nullptr) {
-    std::fprintf(stderr, "synthetic input: cannot connect to the X display \"%s\"\n",
-                 XDisplayName(displayName.empty() ? nullptr : displayName.c_str()));
+    Refuse(whyNot, std::string("cannot connect to the X display \"") + XDisplayName(name) + "\"");
     return std::nullopt;
   }
   int eventBase = 0;
@@ -30,8 +105,8 @@ std::optional<SyntheticInput> SyntheticInput::Open(const std::string& displayNam
   int major = 0;
   int minor = 0;
   if (XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor) == 0) {
-    std::fprintf(stderr, "synthetic input: the X display \"%s\" has no XTEST extension\n",
-                 DisplayString(display));
+    Refuse(whyNot,
+           std::string("the X display \"") + DisplayString(display) + "\" has no XTEST extension");
     XCloseDisplay(display);
     return std::nullopt;
   }
@@ -80,6 +155,18 @@ std::optional<ScreenPoint> SyntheticInput::PointerPosition() const {
     return std::nullopt;
   }
   return onRoot;
+}
+
+std::optional<ScreenPoint> SyntheticInput::FindWindow(const std::string& title) const {
+  const Window root = DefaultRootWindow(display_);
+  const std::optional<Window> window = FindNamed(display_, root, title, kTopLevelDepth);
+  if (!window) return std::nullopt;
+  ScreenPoint corner;
+  Window child = 0;
+  if (XTranslateCoordinates(display_, *window, root, 0, 0, &corner.x, &corner.y, &child) == False) {
+    return std::nullopt;
+  }
+  return corner;
 }
 
 void SyntheticInput::Flush() { XSync(display_, False); }

@@ -27,9 +27,10 @@ using Keysym = unsigned long;
 // Flush() before waiting for their effect. Results: 0 done, 1 failed and reported on stderr.
 class SyntheticInput {
  public:
-  // Connects to displayName (empty: $DISPLAY). nullopt, after a line on stderr, when no X
-  // server answers or it lacks the XTEST extension.
-  static std::optional<SyntheticInput> Open(const std::string& displayName = {});
+  // Connects to displayName (empty: $DISPLAY). nullopt when no X server answers or it lacks
+  // the XTEST extension: the reason goes to `whyNot` when given, else as a line to stderr.
+  static std::optional<SyntheticInput> Open(const std::string& displayName = {},
+                                            std::string* whyNot = nullptr);
 
   SyntheticInput(SyntheticInput&& other) noexcept;
   SyntheticInput& operator=(SyntheticInput&& other) noexcept;
@@ -46,6 +47,9 @@ class SyntheticInput {
   int PressKey(Keysym keysym);
   int ReleaseKey(Keysym keysym);
   [[nodiscard]] std::optional<ScreenPoint> PointerPosition() const;
+  // The top-left corner of the first shown window named `title` (WM_NAME, or the UTF-8
+  // _NET_WM_NAME that toolkits set), searched from the root down; nullopt when there is none.
+  [[nodiscard]] std::optional<ScreenPoint> FindWindow(const std::string& title) const;
   // Sends everything buffered and waits until the server has handled it, so that the events
   // are queued for their windows when this returns.
   void Flush();

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "shell/gui_shell.h"
@@ -14,17 +17,23 @@ struct ShownBox {
   std::string text;
   std::string caption;
   BoxButtons buttons;
+  std::optional<int> closeAfter;  // of an "Info" box that closes itself
 };
 
 class ScriptedBoxes final : public gui::BoxPresenter {
  public:
   BoxAnswer Present(const std::string& text, const std::string& caption,
                     BoxButtons buttons) override {
-    shown.push_back({text, caption, buttons});
-    if (answers.empty()) return FirstButton(buttons);
-    const BoxAnswer answer = answers.front();
-    answers.pop_front();
-    return answer;
+    return Answer({text, caption, buttons, std::nullopt});
+  }
+
+  BoxAnswer PresentInfo(const std::string& text, std::optional<int> closeAfter) override {
+    return Answer({text, std::string(kInfoBoxCaption), BoxButtons::kOkCancel, closeAfter});
+  }
+
+  std::string ChooseFileToOpen(std::string_view filter) override {
+    fileFilters.emplace_back(filter);
+    return chosenFile;
   }
 
   [[nodiscard]] std::vector<std::string> Texts() const {
@@ -36,6 +45,18 @@ class ScriptedBoxes final : public gui::BoxPresenter {
 
   std::vector<ShownBox> shown;
   std::deque<BoxAnswer> answers;
+  std::string chosenFile;                // what the file chooser returns ("": cancelled)
+  std::vector<std::string> fileFilters;  // of the file choosers shown
+
+ private:
+  BoxAnswer Answer(ShownBox box) {
+    const BoxButtons buttons = box.buttons;
+    shown.push_back(std::move(box));
+    if (answers.empty()) return FirstButton(buttons);
+    const BoxAnswer answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
 };
 
 }  // namespace corvex::testing

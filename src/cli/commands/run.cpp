@@ -1,0 +1,115 @@
+// run: a test program, loaded and checked before anything is sent, then run as the window's
+// "Run TP" runs it, with the same log and report files.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+
+#include "commands/commands.h"
+#include "script/junit_report.h"
+#include "script/program_loader.h"
+#include "script/program_runner.h"
+#include "script/program_store.h"
+#include "session.h"
+
+namespace corvex::cli {
+namespace {
+
+constexpr int kExitStopped = 3;
+
+constexpr std::array kRunOptions = {OptionSpec{"--answer", "ANSWER"},
+                                    OptionSpec{"--junit", "FILE"}};
+
+struct NamedAnswer {
+  std::string_view name;
+  BoxAnswer answer;
+};
+
+constexpr std::array<NamedAnswer, 4> kAnswers = {{{"ok", BoxAnswer::kOk},
+                                                  {"yes", BoxAnswer::kYes},
+                                                  {"no", BoxAnswer::kNo},
+                                                  {"cancel", BoxAnswer::kCancel}}};
+
+struct RunRequest {
+  std::optional<BoxAnswer> answer;
+  std::optional<std::string> junitFile;
+};
+
+bool WriteJUnit(const std::string& fileName, const std::string& xml) {
+  std::ofstream file(fileName, std::ios::out | std::ios::trunc | std::ios::binary);
+  file << xml << std::flush;
+  if (file) return true;
+  std::cerr << "corvex-cli: cannot write the JUnit report '" << fileName << "'\n";
+  return false;
+}
+
+int RunProgram(const RunRequest& request, Session& session) {
+  if (request.answer) session.Shell().AnswerBoxesWith(*request.answer);
+  // Without a board the program still runs, up to its first command (which is refused).
+  static_cast<void>(session.ChoosePort());
+  const auto start = std::chrono::steady_clock::now();
+  // A self-pacing demonstration runs as if its "Self Pace Demo" box were checked.
+  const RunResult result =
+      RunTestProgram({session.Shell().SampleNumberField(), Program().selfPace});
+  const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  int status = result.end != RunEnd::kCompleted ? kExitStopped
+               : result.failures.empty()        ? kExitDone
+                                                : kExitFailed;
+  if (request.junitFile &&
+      !WriteJUnit(*request.junitFile, JUnitReport(Program(), result, seconds.count())) &&
+      status == kExitDone) {
+    status = kExitFailed;
+  }
+  return status;
+}
+
+// Loads the program here, so that a program with errors exits 2 before any port is searched.
+std::variant<CommandRun, UsageError> ParseRun(const ParsedArguments& arguments) {
+  if (arguments.Operands().size() != 1) return UsageError{"'run' takes 1 argument"};
+  RunRequest request;
+  if (const auto answer = arguments.Value("--answer")) {
+    const auto* named =
+        std::find_if(kAnswers.begin(), kAnswers.end(),
+                     [&](const NamedAnswer& entry) { return entry.name == *answer; });
+    if (named == kAnswers.end()) {
+      return UsageError{"'--answer' takes ok, yes, no or cancel, not '" + *answer + "'"};
+    }
+    request.answer = named->answer;
+  }
+  request.junitFile = arguments.Value("--junit");
+  const LoadResult load = LoadTestProgram(arguments.Operands().front());
+  // The loader has shown what is wrong.
+  if (!load.kept || load.refusedModuleLines > 0) return UsageError{"", false};
+  return CommandRun([request](Session& session) { return RunProgram(request, session); });
+}
+
+}  // namespace
+
+constinit const Command kRunCommand = {
+    .name = "run",
+    .synopsis = "run PROGRAM.tp",
+    .summary = "run a test program as the window's \"Run TP\" does",
+    .help =
+        "Loads the test program PROGRAM.tp with the files it includes and checks every line;\n"
+        "any error (shown on stderr, as the window would show it) exits 2 before a port is\n"
+        "searched or anything sent. Then the program runs as the window's \"Run TP\" runs it:\n"
+        "the same log file, and the report files VELTA-report.txt, VELTA-errors.csv and\n"
+        "VELTA-sample-no.txt in the current directory. Each message box is a line on stderr,\n"
+        "\"corvex-cli: TEXT\", answered with OK or Yes.\n"
+        "\n"
+        "options:\n"
+        "  --answer ANSWER  answer boxes that offer it with ANSWER: ok, yes (the default),\n"
+        "                   no or cancel (cancel stops the run at its first question)\n"
+        "  --junit FILE     also write the run as JUnit XML: one test case per error counter,\n"
+        "                   one per program file for the checks outside any counter\n"
+        "\n"
+        "Exit status: 0 when no check failed, 1 when a check failed, 2 when the program did\n"
+        "not load, 3 when the run stopped early (a command that could not be sent, Cancel).\n",
+    .options = kRunOptions,
+    .parse = &ParseRun,
+};
+
+}  // namespace corvex::cli

@@ -1,0 +1,581 @@
+#include "script/program_loader.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "link/hex_field.h"
+#include "script/line_reader.h"
+#include "script/module_table.h"
+#include "script/program_store.h"
+#include "script/reports.h"
+#include "script/tokens.h"
+#include "shell/shell.h"
+#include "text/format_text.h"
+
+namespace corvex {
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool StartsWithDigit(std::string_view word) {
+  return !word.empty() && word.front() >= '0' && word.front() <= '9';
+}
+
+std::string_view SkipBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  return text;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  text = SkipBlanks(text);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A stored line: trimmed, and cut at a '#' after its first character (quotes do not protect it).
+std::string_view ProgramLineText(std::string_view physicalLine) {
+  std::string_view text = TrimBlanks(physicalLine);
+  const std::size_t comment = text.find('#', 1);
+  if (comment != std::string_view::npos) text = TrimBlanks(text.substr(0, comment));
+  return text;
+}
+
+// A file's whole text; nothing when it cannot be read. Only plain files are programs: a device
+// or a pipe could be read without end.
+std::optional<std::string> ReadFileText(const std::string& path) {
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+  const auto size = std::filesystem::file_size(path, error);
+  std::ifstream file(path, std::ios::binary);
+  if (error || !file.is_open()) return std::nullopt;
+  std::string text(size, '\0');
+  file.read(text.data(), static_cast<std::streamsize>(size));
+  text.resize(static_cast<std::size_t>(file.gcount()));
+  return text;
+}
+
+// A file's physical lines, without their line ends (LF, or CR LF), as views into its text.
+class FileLines {
+ public:
+  explicit FileLines(std::string text) : text_(std::move(text)) {
+    const std::string_view all = text_;
+    std::size_t start = 0;
+    while (start < all.size()) {
+      std::size_t end = all.find('\n', start);
+      if (end == std::string_view::npos) end = all.size();
+      std::string_view line = all.substr(start, end - start);
+      if (line.ends_with('\r')) line.remove_suffix(1);
+      lines_.push_back(line);
+      start = end + 1;
+    }
+  }
+  FileLines(const FileLines&) = delete;
+  FileLines& operator=(const FileLines&) = delete;
+
+  [[nodiscard]] std::size_t size() const { return lines_.size(); }
+  [[nodiscard]] std::string_view operator[](std::size_t index) const { return lines_[index]; }
+
+ private:
+  std::string text_;
+  std::vector<std::string_view> lines_;
+};
+
+// An include's file name, relative to the directory of the file that includes it.
+std::string IncludePath(std::string_view includingPath, std::string_view fileName) {
+  if (!fileName.empty() && fileName.front() == '/') return std::string(fileName);
+  const std::size_t slash = includingPath.rfind('/');
+  const std::string_view directory =
+      slash == std::string_view::npos ? std::string_view{} : includingPath.substr(0, slash + 1);
+  return std::string(directory) + std::string(fileName);
+}
+
+class ProgramLoader {
+ public:
+  ProgramLoader() : program_(Program()) {}
+
+  LoadResult Load(std::string_view path);
+
+ private:
+  enum class Halt { kNone, kFatal, kAtOnce };
+
+  // The file being read: its lines, where reading stands, and its place in the program.
+  struct Source {
+    int fileIndex = 0;
+    const FileLines& lines;
+    std::size_t next = 0;
+    std::vector<std::string> shortNames;  // of the include levels down to this file
+    bool stopped = false;
+  };
+
+  void ReadFile(Source& source, int depth);
+  void ReadLine(Source& source, int depth, std::string text, int number);
+  bool AppendContinuations(Source& source, std::string& text);
+  void CheckKeyword(Source& source, int keyword, std::string_view operands, int number, bool& keep);
+  void Include(Source& source, int depth, std::string_view operands, int number);
+  void CheckMath(std::string_view operands, int number);
+  void CheckModule(std::string_view operands, int number);
+  void CheckMoveto(std::string_view operands, int number);
+  void CheckOnerror(const Source& source, std::string_view operands, int number, bool& keep);
+  void CheckRepeat(const Source& source, std::string_view operands, int number, bool& keep);
+  void CheckSample(std::string_view operands, int number);
+  void CheckShowerr(const Source& source, std::string_view operands, int number);
+  void CheckValueCheck(std::string_view operands, int number);
+  void CheckDigiset(std::string_view line, int number);
+  void DefineCounter(const Source& source, std::string_view operands, int number, bool& keep);
+  void DefineLabel(const Source& source, std::string_view operands, int number);
+  bool Reference(const Source& source, const std::string& label, int number,
+                 const char* fullMessage);
+  void Store(Source& source, std::string text, int number);
+  void EndLoad();
+
+  // Reads the next word of `cursor` (see NextToken); false after showing the "Short" text.
+  bool Word(std::string_view& cursor, std::string& word, std::string_view what, int number);
+  // A message about one line, counted as an error unless it is a warning.
+  void LineMessage(const std::string& text, bool counted = true);
+  template <typename... Arguments>
+  void LineError(const char* pattern, Arguments... arguments) {
+    LineMessage(FormatText(pattern, arguments...));
+  }
+  [[nodiscard]] const char* Path() const { return path_.c_str(); }
+  [[nodiscard]] ModuleCommandHandler CurrentHandler() const {
+    return moduleRow_ < 0 ? nullptr : ModuleTable()[static_cast<std::size_t>(moduleRow_)].handler;
+  }
+
+  ProgramStore& program_;
+  LoadResult result_;
+  Halt halt_ = Halt::kNone;
+  std::string path_;  // of the file being read
+  int moduleRow_ = -1;
+  bool selfPacing_ = false;
+  std::string scratch_;
+};
+
+LoadResult ProgramLoader::Load(std::string_view path) {
+  program_ = ProgramStore{};
+  program_.files.push_back({"", std::string(path), 0, -1});
+  path_ = std::string(path);
+  auto text = ReadFileText(path_);
+  if (!text) {
+    Shell& shell = CurrentShell();
+    shell.ShowMessageBox(std::string(kCanNotOpenProgramMessage) + path_, shell.ApplicationName(),
+                         BoxButtons::kOk);
+    return result_;
+  }
+  result_.opened = true;
+  const FileLines lines(std::move(*text));
+  Source main{0, lines, 0, {}, false};
+  ReadFile(main, 0);
+  if (halt_ == Halt::kAtOnce) {
+    result_.stoppedAtOnce = true;
+    program_.lines.clear();
+    return result_;
+  }
+  EndLoad();
+  return result_;
+}
+
+void ProgramLoader::ReadFile(Source& source, int depth) {
+  while (source.next < source.lines.size() && !source.stopped && halt_ == Halt::kNone) {
+    const int number = static_cast<int>(source.next) + 1;
+    const std::string_view physical = source.lines[source.next++];
+    if (physical.size() > kMaxProgramLineLength) {
+      LineError(kLineTooLongMessage, Path(), number);
+      halt_ = Halt::kAtOnce;
+      break;
+    }
+    const std::string_view text = ProgramLineText(physical);
+    if (!text.empty()) ReadLine(source, depth, std::string(text), number);
+  }
+  ProgramFile& file = program_.files[static_cast<std::size_t>(source.fileIndex)];
+  file.lastLine = static_cast<int>(program_.lines.size()) - 1;
+}
+
+void ProgramLoader::ReadLine(Source& source, int depth, std::string text, int number) {
+  std::string_view cursor = text;
+  std::string word;
+  if (!Word(cursor, word, "command", number)) return;
+  const int keyword = FindKeyword(word, TestKeywords);
+  if (keyword == -2) {
+    Store(source, std::move(text), number);
+    return;
+  }
+  if (keyword == -1) {
+    const ModuleCommandHandler handler = CurrentHandler();
+    if (handler == nullptr) {
+      LineError(kInvalidProgramKeywordMessage, word.c_str(), Path(), number);
+      return;
+    }
+    if (handler(0, text, path_, number, scratch_) != 0) ++result_.refusedModuleLines;
+    Store(source, std::move(text), number);
+    return;
+  }
+  if (keyword == kIncludeKeyword) {
+    Include(source, depth, cursor, number);
+    return;
+  }
+  // Continuation lines may move the text: the operands are found by their offset.
+  const std::size_t operandsAt = text.size() - cursor.size();
+  if (keyword == kInfoKeyword && !AppendContinuations(source, text)) return;
+  const std::string_view operands = std::string_view(text).substr(operandsAt);
+  bool keep = true;
+  CheckKeyword(source, keyword, operands, number, keep);
+  if (keep && halt_ != Halt::kAtOnce) Store(source, std::move(text), number);
+}
+
+// An "info" text ending in '+' goes on in the next physical line, which keeps its comments and
+// trailing blanks; a continuation that begins with '+' is indented to stand out.
+bool ProgramLoader::AppendContinuations(Source& source, std::string& text) {
+  while (!text.empty() && text.back() == '+') {
+    text.pop_back();
+    if (source.next >= source.lines.size()) break;
+    const int number = static_cast<int>(source.next) + 1;
+    const std::string_view next = SkipBlanks(source.lines[source.next++]);
+    text += '\n';
+    if (!next.empty() && next.front() == '+') text += "   ";
+    text += next;
+    if (text.size() > kMaxProgramLineLength) {
+      LineError(kLineTooLongMessage, Path(), number);
+      halt_ = Halt::kAtOnce;
+      return false;
+    }
+  }
+  return true;
+}
+
+void ProgramLoader::CheckKeyword(Source& source, int keyword, std::string_view operands, int number,
+                                 bool& keep) {
+  const std::string_view name = TestKeywords[static_cast<std::size_t>(keyword)];
+  std::string_view cursor = operands;
+  std::string word;
+  switch (keyword) {
+    case kDemoKeyword:
+      program_.demo = true;
+      break;
+    case kErrorKeyword:
+      if (SkipBlanks(operands).size() > kMaxProgramTextLength) {
+        LineMessage(FormatText(kWarningTooLongMessage, Path(), number), false);
+      }
+      Word(cursor, word, name, number);
+      break;
+    case kGotoKeyword:
+      if (Word(cursor, word, name, number))
+        keep = Reference(source, word, number, kTooManyGotosMessage);
+      break;
+    case kInfoKeyword: {
+      Word(cursor, word, name, number);
+      const std::string_view text = SkipBlanks(operands);
+      if (text.size() >= 2 && text[0] == '<' && StartsWithDigit(text.substr(1))) {
+        selfPacing_ = true;
+      }
+      break;
+    }
+    case kInitErrcntKeyword:
+      DefineCounter(source, operands, number, keep);
+      break;
+    case kLabelKeyword:
+      DefineLabel(source, operands, number);
+      keep = false;
+      break;
+    case kMathKeyword:
+      CheckMath(operands, number);
+      break;
+    case kModuleKeyword:
+      CheckModule(operands, number);
+      break;
+    case kMovetoKeyword:
+      CheckMoveto(operands, number);
+      break;
+    case kOnerrorKeyword:
+      CheckOnerror(source, operands, number, keep);
+      break;
+    case kRepeatKeyword:
+      CheckRepeat(source, operands, number, keep);
+      break;
+    case kSampleKeyword:
+      CheckSample(operands, number);
+      break;
+    case kShowerrKeyword:
+      CheckShowerr(source, operands, number);
+      break;
+    case kWaitKeyword:
+      if (Word(cursor, word, name, number) && !StartsWithDigit(word)) {
+        LineError(kNumberExpectedMessage, std::string(name).c_str(), Path(), number);
+      }
+      break;
+    case kCheckKeyword:
+      CheckValueCheck(operands, number);
+      break;
+    case kDigisetKeyword:
+      CheckDigiset(operands, number);
+      break;
+    case kContinueKeyword:
+    case kSendKeyword:
+    case kSendRawKeyword:
+    case kCheckEachKeyword:
+    case kCheckAnyKeyword:
+    case kDigitestKeyword:
+      Word(cursor, word, name, number);
+      break;
+    default:  // "quiet", "reconnect", "report", "stat", "title", "xcel": nothing to check
+      break;
+  }
+}
+
+void ProgramLoader::Include(Source& source, int depth, std::string_view operands, int number) {
+  if (depth + 1 > kMaxIncludeDepth || program_.files.size() >= kMaxProgramFiles) {
+    LineError(kTooManyIncludeLevelsMessage, "include", Path(), number);
+    halt_ = Halt::kAtOnce;
+    return;
+  }
+  std::string_view cursor = SkipBlanks(operands);
+  std::string shortName;
+  if (!cursor.empty() && cursor.front() == '<') {
+    std::size_t end = 1;
+    while (end < cursor.size() && !IsBlank(cursor[end]) && cursor[end] != '>') ++end;
+    shortName = cursor.substr(1, end - 1);
+    cursor.remove_prefix(std::min(end + 1, cursor.size()));
+  }
+  std::string fileName;
+  if (!Word(cursor, fileName, "include", number)) return;
+
+  const std::string path = IncludePath(path_, fileName);
+  const int fileIndex = static_cast<int>(program_.files.size());
+  program_.files.push_back({shortName, path, static_cast<int>(program_.lines.size()), -1});
+  auto text = ReadFileText(path);
+  if (!text) {
+    LineError(kCanNotOpenIncludeMessage, fileName.c_str(), Path(), number);
+    halt_ = Halt::kAtOnce;
+    return;
+  }
+  const FileLines lines(std::move(*text));
+  Source included{fileIndex, lines, 0, source.shortNames, false};
+  included.shortNames.push_back(shortName);
+  const std::string includingPath = std::exchange(path_, path);
+  ReadFile(included, depth + 1);
+  path_ = includingPath;
+}
+
+void ProgramLoader::CheckMath(std::string_view operands, int number) {
+  std::string_view cursor = operands;
+  std::string first;
+  std::string op;
+  std::string value;
+  if (!Word(cursor, first, "math", number)) return;
+  const auto fatal = [&](const char* pattern, const std::string& word) {
+    LineError(pattern, word.c_str(), Path(), number);
+    halt_ = Halt::kFatal;
+  };
+  if (first != "!") return fatal(kInvalidFirstOperandMessage, first);
+  if (!Word(cursor, op, "math", number)) return;
+  if (op != "|" && op != "&") return fatal(kInvalidOperatorMessage, op);
+  if (!Word(cursor, value, "math", number)) return;
+  if (!ParseHexNumber(value)) fatal(kInvalidSecondOperandMessage, value);
+}
+
+void ProgramLoader::CheckModule(std::string_view operands, int number) {
+  std::string_view cursor = operands;
+  std::string name;
+  if (!Word(cursor, name, "module", number)) return;
+  const int row = FindModule(name);
+  if (row < 0) {
+    LineError(kInvalidModuleMessage, name.c_str(), Path(), number);
+    halt_ = Halt::kFatal;
+    return;
+  }
+  moduleRow_ = row;
+}
+
+void ProgramLoader::CheckMoveto(std::string_view operands, int number) {
+  std::string_view cursor = operands;
+  std::string x;
+  std::string y;
+  if (!Word(cursor, x, "moveto", number)) return;
+  if (!StartsWithDigit(x)) LineError(kNumberExpectedMessage, "moveto", Path(), number);
+  if (!Word(cursor, y, "moveto", number)) return;
+  if (!StartsWithDigit(y)) LineError(kTwoNumbersExpectedMessage, "moveto", Path(), number);
+}
+
+void ProgramLoader::CheckOnerror(const Source& source, std::string_view operands, int number,
+                                 bool& keep) {
+  std::string_view cursor = operands;
+  std::string label;
+  // Without operands the line clears the error branch.
+  if (TrimBlanks(operands).find_first_not_of(',') == std::string_view::npos) return;
+  if (!Word(cursor, label, "onerror", number)) return;
+  keep = Reference(source, label, number, kTooManyGotosMessage);
+  if (!keep) return;
+  if (label.size() > kMaxProgramTextLength) LineError(kAddressTooLongMessage, Path(), number);
+  if (SkipBlanks(cursor).size() > kMaxProgramTextLength) {
+    LineError(kWarningTooLongMessage, Path(), number);
+  }
+}
+
+void ProgramLoader::CheckRepeat(const Source& source, std::string_view operands, int number,
+                                bool& keep) {
+  std::string_view cursor = operands;
+  std::string label;
+  std::string count;
+  if (!Word(cursor, label, "repeat", number)) return;
+  keep = Reference(source, label, number, kTooManyLabelsMessage);
+  if (!keep) return;
+  program_.repeats.push_back({label, number, source.fileIndex, -1});
+  if (Word(cursor, count, "repeat", number) && !StartsWithDigit(count)) {
+    LineError(kNumberExpectedMessage, "repeat", Path(), number);
+  }
+}
+
+void ProgramLoader::CheckSample(std::string_view operands, int number) {
+  std::string_view cursor = operands;
+  std::string word;
+  if (!Word(cursor, word, "sample", number) || !word.starts_with("new")) return;
+  SampleState& sample = Sample();
+  if (sample.number < 0) sample.number = ReadSampleNumberFile().value_or(1);
+  sample.failures = 0;
+  CurrentShell().ShowSampleNumber(sample.number);
+}
+
+void ProgramLoader::CheckShowerr(const Source& source, std::string_view operands, int number) {
+  std::string_view cursor = operands;
+  std::string name;
+  if (!Word(cursor, name, "showerr", number)) return;
+  ErrorCounter* counter = program_.FindCounter(name, source.fileIndex);
+  if (counter == nullptr) {
+    LineMessage(FormatText(kUndefinedCounterMessage, name.c_str(), Path(), number), false);
+    return;
+  }
+  cursor = SkipBlanks(cursor);
+  if (!cursor.empty() && cursor.front() == '<') {
+    cursor.remove_prefix(1);
+    std::string limit;
+    if (!Word(cursor, limit, "showerr", number)) return;
+    counter->limit = std::atoi(limit.c_str());
+  }
+  counter->message = SkipBlanks(cursor);
+}
+
+void ProgramLoader::CheckValueCheck(std::string_view operands, int number) {
+  std::string_view cursor = operands;
+  std::string word;
+  const std::size_t op = operands.find_first_of("|&^");
+  if (op == std::string_view::npos) {
+    Word(cursor, word, "?", number);
+    return;
+  }
+  std::string_view maskText = operands.substr(0, op);
+  std::string mask;
+  if (!Word(maskText, mask, "verify mask", number)) return;
+  if (mask.size() % 2 != 0) LineError(kOddMaskMessage, Path(), number);
+  cursor = operands.substr(op + 1);
+  if (!Word(cursor, word, "?", number)) return;
+  if (word.size() != mask.size()) LineError(kMaskLengthMessage, Path(), number);
+}
+
+// "digiset" words are checked as module lines are: through ShowError, in the handlers' words.
+void ProgramLoader::CheckDigiset(std::string_view operands, int number) {
+  LineReader reader(operands, path_, number);
+  std::string option;
+  std::string value;
+  if (!reader.Next(option, "digiset") ||
+      reader.Find(option, DigisetOptions, kInvalidDataMessage) < 0 ||
+      !reader.Next(value, "data value")) {
+    ++result_.errors;
+    halt_ = Halt::kAtOnce;
+  }
+}
+
+void ProgramLoader::DefineCounter(const Source& source, std::string_view operands, int number,
+                                  bool& keep) {
+  std::string_view cursor = operands;
+  std::string name;
+  if (!Word(cursor, name, "init_errcnt", number)) return;
+  if (program_.counters.size() >= kMaxErrorCounters) {
+    LineError(kTooManyCountersMessage, name.c_str(), Path(), number);
+    keep = false;
+    return;
+  }
+  if (program_.FindCounter(name, source.fileIndex) != nullptr) return;
+  std::string prefix;
+  for (const std::string& shortName : source.shortNames) {
+    if (!shortName.empty()) prefix += shortName + ".";
+  }
+  program_.counters.push_back({name, static_cast<int>(program_.lines.size()), source.fileIndex, 0,
+                               0, std::move(prefix), ""});
+}
+
+void ProgramLoader::DefineLabel(const Source& source, std::string_view operands, int number) {
+  std::string_view cursor = operands;
+  std::string name;
+  if (!Word(cursor, name, "label", number)) return;
+  if (program_.labels.size() >= kMaxLabels) {
+    LineError(kTooManyLabelsMessage, name.c_str(), Path(), number);
+  } else if (program_.FindLabel(name, source.fileIndex) != nullptr) {
+    LineError(kLabelRedefinedMessage, name.c_str(), Path(), number);
+  } else {
+    program_.labels.push_back({name, static_cast<int>(program_.lines.size()), source.fileIndex});
+  }
+}
+
+bool ProgramLoader::Reference(const Source& source, const std::string& label, int number,
+                              const char* fullMessage) {
+  if (program_.references.size() >= kMaxReferences) {
+    LineError(fullMessage, label.c_str(), Path(), number);
+    return false;
+  }
+  program_.references.push_back({label, number, source.fileIndex});
+  return true;
+}
+
+void ProgramLoader::Store(Source& source, std::string text, int number) {
+  if (program_.lines.size() >= kMaxProgramLines) {
+    LineMessage(std::string(kHugeProgramMessage), false);
+    result_.errors = 1;
+    source.stopped = true;
+    return;
+  }
+  program_.lines.push_back({std::move(text), source.fileIndex, number});
+}
+
+void ProgramLoader::EndLoad() {
+  Shell& shell = CurrentShell();
+  const std::string& mainPath = program_.files.front().path;
+  for (const LabelReference& reference : program_.references) {
+    if (program_.FindLabel(reference.name, reference.fileIndex) != nullptr) continue;
+    shell.ShowMessageBox(FormatText(kMissingLabelMessage, reference.name.c_str(), mainPath.c_str()),
+                         shell.ApplicationName(), BoxButtons::kOk);
+    ++result_.errors;
+  }
+  if (result_.errors != 0) {
+    shell.ShowMessageBox(FormatText(kLoadSummaryMessage, result_.errors), shell.ApplicationName(),
+                         BoxButtons::kOk);
+    program_.lines.clear();
+  }
+  result_.kept = result_.errors == 0;
+  program_.selfPace = program_.demo && selfPacing_;
+}
+
+bool ProgramLoader::Word(std::string_view& cursor, std::string& word, std::string_view what,
+                         int number) {
+  std::string message;
+  if (NextToken(cursor, word, what, result_.errors, path_, number, message) == 0) return true;
+  LineMessage(message, false);
+  return false;
+}
+
+void ProgramLoader::LineMessage(const std::string& text, bool counted) {
+  CurrentShell().ShowMessageBox(text, "", BoxButtons::kOk);
+  if (counted) ++result_.errors;
+}
+
+}  // namespace
+
+LoadResult LoadTestProgram(std::string_view path) { return ProgramLoader().Load(path); }
+
+}  // namespace corvex

@@ -1,0 +1,67 @@
+// Running the loaded test program: its lines in order, with jumps, module lines performed by
+// their module's handler, commands sent, the board's replies checked, failures counted per
+// file, error counter and sample, and the report files written.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace corvex {
+
+inline constexpr const char* kStartingFileMessage = "============ Starting '%s'";
+inline constexpr std::string_view kLineEchoPrefix = "... ";
+inline constexpr const char* kEndOfFileMessage = "End of '%s'%s";
+inline constexpr const char* kFileErrorsMessage = " ***** %d ERRORS";
+inline constexpr std::string_view kContinueCaption = "Continue?";
+inline constexpr const char* kGoToLabelCaption = "Go to label %s?";
+inline constexpr const char* kNewSampleMessage =
+    "==================== SAMPLE %d =================================";
+inline constexpr const char* kSampleEndMessage = "\t\t\t==== SAMPLE %3d =====================";
+inline constexpr const char* kSampleErrorsMessage = "\t\t\t=\t\t\t%5d errors  =";
+inline constexpr std::string_view kSampleRuleMessage =
+    "\t\t\t=====================================";
+inline constexpr const char* kSampleSummaryMessage = "Sample %d has %d error%c - check report";
+inline constexpr const char* kShowErrorsMessage = "%s%d %s'%s'";
+inline constexpr const char* kShowErrorsLimit = "(%d) ";
+inline constexpr const char* kTitleMessage = "------------------------> %s";
+inline constexpr std::string_view kFailurePrefix = "*** ";
+inline constexpr std::string_view kQuietFailurePrefix = "* ";
+
+// Words of a line at run time hold this many characters, and so does a "send_raw" text.
+inline constexpr std::size_t kMaxRunWordLength = 259;
+inline constexpr const char* kRunWordTooLongMessage = "Word too long, run stopped (%s:%d)";
+inline constexpr const char* kRunLabelMissingMessage = "*** No label '%s' in '%s' ***";
+inline constexpr const char* kNoDesktopMessage = "*** moveto does nothing: %s ***";
+inline constexpr const char* kDigitestMissingMessage =
+    "*** Digitest is not available yet: '%s' skipped ***";
+
+struct RunSettings {
+  std::string sampleNumberField;  // the Test page's "Sample Number" field
+  bool selfPaceChecked = false;   // the Test page's "Self Pace Demo" box
+};
+
+enum class RunEnd {
+  kCompleted,    // after the last line
+  kCancelled,    // Cancel in a box of the run
+  kSendFailed,   // a command could not be sent
+  kWordTooLong,  // a line held a word longer than a run-time word may be
+};
+
+// One check line that failed.
+struct CheckFailure {
+  int fileIndex = 0;
+  int counterIndex = -1;  // the error counter it was counted in, -1 for none
+  int lineIndex = 0;
+  std::vector<std::string> messages;  // none for a failed length check ("? %n")
+};
+
+struct RunResult {
+  RunEnd end = RunEnd::kCompleted;
+  int lineIndex = -1;  // where the run stopped early
+  std::vector<CheckFailure> failures;
+};
+
+// Runs Program() once; a program that did not load runs nothing.
+RunResult RunTestProgram(const RunSettings& settings);
+
+}  // namespace corvex
