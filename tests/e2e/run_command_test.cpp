@@ -66,6 +66,7 @@ class RunCommandTest : public ::testing::Test {
 struct ExampleCase {
   const char* folder;
   const char* program;
+  const char* secret = nullptr;  // a password the program sets, never to be logged in the clear
 };
 
 class ExampleProgramTest : public RunCommandTest,
@@ -87,12 +88,15 @@ TEST_P(ExampleProgramTest, WritesTheReportFilesKeptBesideIt) {
   }
   EXPECT_EQ(SchemaComplaints("run.xml"), "");
   EXPECT_THAT(dir.ReadFile("run.xml"), Not(HasSubstr("<failure")));
+  if (GetParam().secret != nullptr) {
+    EXPECT_THAT(dir.ReadFile("rfid-reader.log"), Not(HasSubstr(GetParam().secret)));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleProgramTest,
                          ::testing::Values(ExampleCase{"register-checks", "register-checks.tp"},
-                                           ExampleCase{"iso15693-read-write",
-                                                       "read-write-loop.tp"}),
+                                           ExampleCase{"iso15693-read-write", "read-write-loop.tp"},
+                                           ExampleCase{"brisa-epc", "brisa-epc.tp", "A1B2C3"}),
                          [](const auto& info) {
                            std::string name = info.param.folder;
                            std::erase(name, '-');
