@@ -446,12 +446,13 @@ TEST_F(BrisaEpcCliTest, BrisaLinesPollAddressAndWriteTheTags) {
            "set block_number 00", "put_block_lock"});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
+  // One line per line given, empty where a line leaves no reply.
   EXPECT_EQ(result.out,
-            "[1A2B3C4D][5E6F7081]\n"
-            "[1A2B3C4D,0704][5E6F7081,0302]\n"
-            "[000102]\n"
+            "\n[1A2B3C4D][5E6F7081]\n\n"
+            "[1A2B3C4D,0704][5E6F7081,0302]\n\n\n"
+            "[000102]\n\n\n\n"
             "[00]\n"
-            "[00DEADBEEF]\n"
+            "[00DEADBEEF]\n\n"
             "[0112]\n");
   EXPECT_THAT(Trace(), HasSubstr("\n011300030418002a1A2B3C4D01DEADBEEF0000\n"));
 }
@@ -464,8 +465,8 @@ TEST_F(BrisaEpcCliTest, EpcLinesRunARoundWriteAndDestroyWithoutThePasswordInTheL
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.out,
-            "[3005FB63AC1F3681EC880468][E2003412DC030119][][]\n"
-            "[00]\n"
+            "\n\n[3005FB63AC1F3681EC880468][E2003412DC030119][][]\n\n\n"
+            "[00]\n\n\n"
             "[00]\n"
             "[]\n"
             "[][E2003412DC030119][][]\n");

@@ -203,7 +203,9 @@ TEST_F(RunCommandTest, ACommandThatCannotBeSentStopsTheRunWith3) {
   std::ofstream(dir.Path() / "program.tp") << "title before\nsend 1201\ntitle after\n";
   const auto result = Cli({"--port", "COM9", "run", "program.tp"});
   EXPECT_EQ(result.exitStatus, 3);
-  EXPECT_EQ(result.err, "corvex-cli: Failed to open port COM9\n");
+  EXPECT_EQ(result.err,
+            "corvex-cli: Failed to open port COM9\n"
+            "corvex-cli: COM9 (" + (dir.Path() / "COM9").string() + "): missing\n");
   EXPECT_THAT(Log(), Contains("------------------------> before"));
   EXPECT_THAT(Log(), Not(Contains("------------------------> after")));
 }
