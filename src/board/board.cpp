@@ -10,7 +10,8 @@
 #include "chip_commands.h"
 #include "hex_text.h"
 #include "host_exit_text.h"
-#include "iso15693_responder.h"
+#include "responders/iso14443a_responder.h"
+#include "responders/iso15693_responder.h"
 
 namespace corvex::board {
 namespace {
@@ -50,6 +51,7 @@ Board::Board(BoardSetup setup) : setup_(std::move(setup)), output_(setup_.faults
   registry_.Add(std::make_unique<HostExitText>());
   registry_.Add(std::make_unique<AirRequests>(registry_));
   registry_.AddResponder(std::make_unique<Iso15693Responder>());
+  registry_.AddResponder(std::make_unique<Iso14443AResponder>());
   for (const auto& [address, value] : setup_.scenario.RegisterPresets()) {
     state_.registers.Preset(address, value);
   }

@@ -1,91 +1,19 @@
 #include "scenario.h"
 
 #include <fstream>
-#include <initializer_list>
-#include <nlohmann/json.hpp>
-#include <optional>
 #include <sstream>
 
 #include "chip_registers.h"
 #include "default_scenario.h"
 #include "hex_text.h"
+#include "responders/iso14443a_scenario.h"
+#include "responders/iso15693_scenario.h"
+#include "scenario_json.h"
 
 namespace corvex::board {
 namespace {
 
-using Json = nlohmann::json;
-using Bytes = std::vector<std::uint8_t>;
-
-constexpr int kMaxBlockSize = 32;
-constexpr std::size_t kMaxBlocks = 256;
-constexpr std::size_t kUidBytes = 8;
-
-// Every check below reports its fault this way and returns false (or nullopt): `where` is the
-// place in the file, such as "tags[2].uid", empty for the whole file.
-bool Fail(std::string& error, std::string_view where, std::string_view what) {
-  error = where.empty() ? std::string(what) : std::string(where) + ": " + std::string(what);
-  return false;
-}
-
-std::string Member(std::string_view where, std::string_view key) {
-  return where.empty() ? std::string(key) : std::string(where) + "." + std::string(key);
-}
-
-std::string Element(std::string_view where, std::size_t index) {
-  return std::string(where) + "[" + std::to_string(index) + "]";
-}
-
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-
-struct Key {
-  std::string_view name;
-  bool required;
-};
-
-bool CheckKeys(const Json& object, std::string_view where, std::initializer_list<Key> keys,
-               std::string& error) {
-  if (!object.is_object()) return Fail(error, where, "expected an object");
-  for (const auto& item : object.items()) {
-    const auto known = [&](const Key& key) { return key.name == item.key(); };
-    if (std::ranges::none_of(keys, known)) {
-      return Fail(error, where, "unknown key " + Quoted(item.key()));
-    }
-  }
-  for (const Key& key : keys) {
-    if (key.required && !object.contains(key.name)) {
-      return Fail(error, where, "missing " + Quoted(key.name));
-    }
-  }
-  return true;
-}
-
-// A text of exactly two hex digits per byte.
-std::optional<Bytes> HexValue(const Json& value, std::string_view where, std::size_t bytes,
-                              std::string& error) {
-  const auto* text = value.get_ptr<const std::string*>();
-  std::optional<Bytes> parsed;
-  if (text != nullptr && text->size() == 2 * bytes) parsed = ParseHexBytes(*text);
-  if (!parsed)
-    Fail(error, where, "expected a text of " + std::to_string(2 * bytes) + " hex digits");
-  return parsed;
-}
-
-std::optional<std::uint8_t> HexByte(const Json& value, std::string_view where, std::string& error) {
-  const auto bytes = HexValue(value, where, 1, error);
-  if (!bytes) return std::nullopt;
-  return bytes->front();
-}
-
-std::optional<int> WholeNumber(const Json& value, std::string_view where, int min, int max,
-                               std::string& error) {
-  if (value.is_number_integer() && value.get<std::int64_t>() >= min &&
-      value.get<std::int64_t>() <= max) {
-    return value.get<int>();
-  }
-  Fail(error, where,
-       "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max));
-  return std::nullopt;
-}
+using namespace scenario;
 
 bool ParseVersion(const Json& value, std::string& version, std::string& error) {
   const auto* text = value.get_ptr<const std::string*>();
@@ -111,85 +39,15 @@ bool ParseRegisters(const Json& value, std::vector<std::pair<std::uint8_t, std::
   return true;
 }
 
-// --- Tag types -----------------------------------------------------------------------------
-
-bool ParseBlocks(const Json& object, std::string_view where, Iso15693Tag& tag, std::string& error) {
-  const std::string blocksWhere = Member(where, "blocks");
-  const Json& blocks = object["blocks"];
-  if (!blocks.is_array() || blocks.empty() || blocks.size() > kMaxBlocks) {
-    return Fail(error, blocksWhere,
-                "expected a list of 1 to " + std::to_string(kMaxBlocks) + " blocks");
-  }
-  for (std::size_t i = 0; i < blocks.size(); ++i) {
-    auto block = HexValue(blocks[i], Element(blocksWhere, i), tag.blockSize, error);
-    if (!block) return false;
-    // Written as shown, most significant byte first; kept in memory order.
-    tag.blocks.emplace_back(block->rbegin(), block->rend());
-  }
-  tag.locked.assign(tag.blocks.size(), false);
-  if (!object.contains("locked")) return true;
-  const std::string lockedWhere = Member(where, "locked");
-  const Json& locked = object["locked"];
-  if (!locked.is_array()) return Fail(error, lockedWhere, "expected a list of block numbers");
-  for (std::size_t i = 0; i < locked.size(); ++i) {
-    const auto block = WholeNumber(locked[i], Element(lockedWhere, i), 0,
-                                   static_cast<int>(tag.blocks.size()) - 1, error);
-    if (!block) return false;
-    tag.locked[static_cast<std::size_t>(*block)] = true;
-  }
-  return true;
-}
-
-bool ParseIso15693Tag(const Json& object, std::string_view where, TagField& field,
-                      std::string& error) {
-  if (!CheckKeys(object, where,
-                 {{"type", true},
-                  {"uid", true},
-                  {"dsfid", true},
-                  {"afi", true},
-                  {"block_size", true},
-                  {"blocks", true},
-                  {"locked", false},
-                  {"rssi", false}},
-                 error)) {
-    return false;
-  }
-  Iso15693Tag tag;
-  const std::string uidWhere = Member(where, "uid");
-  const auto uid = HexValue(object["uid"], uidWhere, kUidBytes, error);
-  if (!uid) return false;
-  for (std::uint8_t byte : *uid) tag.uid = tag.uid << 8 | byte;
-  if (std::ranges::find(field.iso15693, tag.uid, &Iso15693Tag::uid) != field.iso15693.end()) {
-    return Fail(error, uidWhere, "the UID of an earlier tag too");
-  }
-  const auto dsfid = HexByte(object["dsfid"], Member(where, "dsfid"), error);
-  if (!dsfid) return false;
-  tag.dsfid.value = *dsfid;
-  const auto afi = HexByte(object["afi"], Member(where, "afi"), error);
-  if (!afi) return false;
-  tag.afi.value = *afi;
-  const auto blockSize =
-      WholeNumber(object["block_size"], Member(where, "block_size"), 1, kMaxBlockSize, error);
-  if (!blockSize) return false;
-  tag.blockSize = static_cast<std::size_t>(*blockSize);
-  if (!ParseBlocks(object, where, tag, error)) return false;
-  if (object.contains("rssi")) {
-    const auto rssi = HexByte(object["rssi"], Member(where, "rssi"), error);
-    if (!rssi) return false;
-    tag.rssi = *rssi;
-  }
-  field.iso15693.push_back(std::move(tag));
-  return true;
-}
-
 struct TagType {
   std::string_view type;
-  bool (*parse)(const Json& object, std::string_view where, TagField& field, std::string& error);
+  TagParser parse;
 };
 
-// Each protocol's tags add their type here.
+// Each protocol's tags add their type here; the parsers live beside their responders.
 constexpr TagType kTagTypes[] = {
     {"15693", &ParseIso15693Tag},
+    {"14443A", &ParseIso14443ACard},
 };
 
 bool ParseTags(const Json& value, TagField& field, std::string& error) {

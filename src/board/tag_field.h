@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "iso15693_tag.h"
+#include "responders/iso14443a_card.h"
+#include "responders/iso15693_tag.h"
 
 namespace corvex::board {
 
 struct TagField {
   std::vector<Iso15693Tag> iso15693;
+  std::vector<Iso14443ACard> iso14443a;
 
   friend bool operator==(const TagField&, const TagField&) = default;
 };

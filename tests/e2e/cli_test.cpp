@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -21,6 +23,7 @@ namespace corvex {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 
@@ -267,6 +270,8 @@ TEST_F(CliTest, ModuleLineMistakeStopsEverythingBeforeAnythingIsSent) {
       {{"15693", "flag"}, "corvex-cli: Short 'flag' (corvex-cli:1)\n"},
       {{"14443Z", "inventory"}, "corvex-cli: unknown module '14443Z'\n"},
       {{"SR176", "anything"}, "corvex-cli: module 'SR176' has no commands\n"},
+      {{"14443A", "set_protocol", "set power quarter"},
+       "corvex-cli: Invalid power option 'quarter' in line 2\n"},
   };
   for (const auto& [arguments, message] : cases) {
     std::vector<std::string> command = {"module"};
@@ -287,6 +292,47 @@ TEST_F(CliTest, ModuleCommandRefusedByTheGateLeavesNoReplyAndSendsNothing) {
   EXPECT_THAT(dir.ReadFile("rfid-reader.log"), HasSubstr("Please, set Protocol"));
   EXPECT_EQ(Trace(), "");
 }
+
+// One card of each kind the card modules reach.
+constexpr std::string_view kCardField = R"({"tags": [
+  {"type": "14443A", "uid": "11223344", "sak": "08"},
+  {"type": "14443A", "uid": "04A1B2C3D4E5F6", "sak": "20", "ats": "0575778002"}
+]})";
+
+struct CardModuleCase {
+  std::vector<std::string> arguments;  // the module and its lines
+  std::string out;
+  std::vector<std::string> payloads;  // after the port search
+};
+
+void PrintTo(const CardModuleCase& c, std::ostream* os) { *os << c.arguments.front(); }
+
+class CardModuleTest : public CliTest, public ::testing::WithParamInterface<CardModuleCase> {};
+
+TEST_P(CardModuleTest, LinesRunThroughTheModuleTableAndPrintTheirReplies) {
+  std::ofstream(dir.Path() / "cards.json") << kCardField;
+  testing::BoardProcess board(
+      dir.Path(), 3, {"--trace", "trace", "--scenario", (dir.Path() / "cards.json").string()});
+  std::vector<std::string> command = {"--port", "COM3", "module"};
+  command.insert(command.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  const auto result = Cli(command);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, GetParam().out);
+  std::vector<std::string> payloads;
+  std::istringstream trace(Trace());
+  // Each line is a frame: "01" + length + "0304" + payload + "0000".
+  for (std::string line; std::getline(trace, line);)
+    payloads.push_back(line.substr(10, line.size() - 14));
+  EXPECT_THAT(payloads, ElementsAreArray(GetParam().payloads));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, CardModuleTest,
+                         ::testing::Values(CardModuleCase{
+                             {"14443A", "set power half", "set_protocol", "anticollision",
+                              "set FSDI 8", "HLTA"},
+                             "[1122334444][04A1B29FC3D4E5F604]\n[]\n",
+                             {"100121", "1000310109", "F000", "F1FF", "A001", "185000"}}));
 
 }  // namespace
 }  // namespace corvex

@@ -5,6 +5,7 @@
 #include "link/port_names.h"
 #include "link/port_search.h"
 #include "log/log.h"
+#include "protocols/iso14443a/requests.h"
 #include "protocols/iso15693/requests.h"
 #include "protocols/protocol_gate.h"
 
@@ -17,6 +18,7 @@ void ResetCoreState() {
   ResetProtocolGate();
   ResetSpecialFunctionsState();
   ResetIso15693State();
+  ResetIso14443AState();
   SetPortDirectory("");
 }
 

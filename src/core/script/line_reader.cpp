@@ -1,6 +1,7 @@
 #include "script/line_reader.h"
 
 #include "log/log.h"
+#include "script/module_table.h"
 #include "text/format_text.h"
 
 namespace corvex {
@@ -17,6 +18,21 @@ bool LineReader::Next(std::string& word, std::string_view what) {
 int LineReader::Find(const std::string& word, KeywordTable table, const char* pattern) const {
   const int index = FindKeyword(word, table);
   if (index < 0) ShowError(FormatText(pattern, word.c_str(), lineNumber_));
+  return index;
+}
+
+int LineReader::ReadCommand(KeywordTable keywords) {
+  std::string word;
+  if (!Next(word, "command")) return -1;
+  if (FindKeyword(word, keywords) == kCommentLine) return kCommentLine;
+  return Find(word, keywords, kInvalidKeywordMessage);
+}
+
+int LineReader::ReadSet(KeywordTable names, std::string& value) {
+  std::string name;
+  if (!Next(name, "set")) return -1;
+  const int index = Find(name, names, kInvalidDataMessage);
+  if (index < 0 || !Next(value, "data value")) return -1;
   return index;
 }
 

@@ -21,6 +21,15 @@ class LineReader {
   // number (the "Invalid ... '%s' in line %d" messages of the module table).
   int Find(const std::string& word, KeywordTable table, const char* pattern) const;
 
+  // The keyword that starts the line: its index in `keywords`, kCommentLine when the line is a
+  // comment, -1 after showing why it is neither.
+  static constexpr int kCommentLine = -2;
+  int ReadCommand(KeywordTable keywords);
+
+  // The rest of a "set" line: the data name's index in `names` (-1 after showing why there is
+  // none) and the value word, which every module reads under the same description.
+  int ReadSet(KeywordTable names, std::string& value);
+
  private:
   std::string_view cursor_;
   std::string_view fileName_;

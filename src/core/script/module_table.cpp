@@ -1,5 +1,6 @@
 #include "script/module_table.h"
 
+#include "protocols/iso14443a/script_commands.h"
 #include "protocols/iso15693/script_commands.h"
 #include "script/tokens.h"
 
@@ -14,7 +15,7 @@ constexpr std::array<std::string_view, 8> kModuleNames = {"15693", "14443A", "14
 // rejected at load time and skipped at run time.
 constexpr std::array<ModuleEntry, 8> kModuleTable = {{
     {kModuleNames[0], &Handle15693Command},
-    {kModuleNames[1], nullptr},
+    {kModuleNames[1], &Handle14443ACommand},
     {kModuleNames[2], nullptr},
     {kModuleNames[3], nullptr},
     {kModuleNames[4], nullptr},

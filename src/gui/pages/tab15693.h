@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "dialog/dialog.h"
+#include "pages/protocol_page.h"
 
 namespace corvex::gui {
 
@@ -58,11 +58,10 @@ inline constexpr std::array<int, 17> kCommandRadioIds = {kInventoryId,
                                                          kWriteTwoBlocksId,
                                                          kLockTwoBlocksId};
 
-// The page's own texts.
+// The page's own text.
 inline constexpr std::string_view kSelectProtocolMessage = "Please, select Protocol";
-inline constexpr std::string_view kSelectCommandMessage = "Pleasse, select Command";
 
-class CTab15693 final : public Dialog {
+class CTab15693 final : public ProtocolPage {
   Q_OBJECT
 
  public:

@@ -1,6 +1,7 @@
 #include "tabs/page_events.h"
 
 #include "pages/page_hooks.h"
+#include "pages/tab14443a.h"
 #include "pages/tabtest.h"
 
 namespace corvex::gui {

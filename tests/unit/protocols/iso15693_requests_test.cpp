@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "iso15693_fixture.h"
 #include "link/hex_field.h"
 #include "protocols/iso15693/requests.h"
 #include "protocols/protocol_gate.h"
 #include "recording_shell.h"
+#include "scripted_link_fixture.h"
 
 namespace corvex {
 namespace {
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(States, ProtocolGateTest,
                                            GateCase{0, 0, 0, true}, GateCase{1, 0, 0, true},
                                            GateCase{-1, 1, 1, true}));
 
-using Iso15693SendTest = testing::Iso15693Fixture;
+using Iso15693SendTest = testing::ScriptedLinkFixture;
 
 TEST_F(Iso15693SendTest, BeforeSetProtocolOnlyLogsAndSendsNothing) {
   std::string reply = "earlier reply";
@@ -250,7 +250,7 @@ struct SetUpCase {
 
 void PrintTo(const SetUpCase& c, std::ostream* out) { *out << c.name; }
 
-class SetProtocolTest : public testing::Iso15693Fixture,
+class SetProtocolTest : public testing::ScriptedLinkFixture,
                         public ::testing::WithParamInterface<SetUpCase> {};
 
 TEST_P(SetProtocolTest, WritesIsoControlThenPowerAndCodingThenResetsTheSwitches) {

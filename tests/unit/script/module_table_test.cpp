@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "protocols/iso14443a/script_commands.h"
 #include "protocols/iso15693/script_commands.h"
 
 namespace corvex {
@@ -21,11 +22,18 @@ TEST(ModuleTableTest, ListsTheModulesInTheirFixedOrder) {
   }
 }
 
-TEST(ModuleTableTest, OnlyIso15693HasAHandlerSoFar) {
+TEST(ModuleTableTest, TheProtocolsBuiltSoFarHaveTheirHandlers) {
+  const ModuleCommandHandler handlers[] = {&Handle15693Command,
+                                           &Handle14443ACommand,
+                                           nullptr,
+                                           nullptr,
+                                           nullptr,
+                                           nullptr,
+                                           nullptr,
+                                           nullptr};
   const auto& table = ModuleTable();
-  EXPECT_EQ(table[0].handler, &Handle15693Command);
-  for (std::size_t row = 1; row < table.size(); ++row) {
-    EXPECT_EQ(table[row].handler, nullptr) << table[row].name;
+  for (std::size_t row = 0; row < table.size(); ++row) {
+    EXPECT_EQ(table[row].handler, handlers[row]) << table[row].name;
   }
 }
 

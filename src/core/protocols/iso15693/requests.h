@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "protocols/payload_builder.h"
+
 namespace corvex {
 
 // Shared by the page (copied in before every command) and test programs ("flag", "set").
@@ -84,8 +86,6 @@ inline constexpr std::string_view kNumberOfBlocksFieldName = "Number of Blocks";
 inline constexpr std::string_view kDataFieldName = "Data";
 inline constexpr std::string_view kDsfidFieldName = "DSFID";
 inline constexpr std::string_view kAfiFieldName = "AFI";
-
-inline constexpr std::string_view kSendAbortedMessage = "Send aborted";
 
 // Sub-carrier 0x01, data rate 0x02, inventory 0x04, select or AFI 0x10, address or one slot
 // 0x20, option 0x40, as two upper-case digits.

@@ -54,8 +54,6 @@ constexpr std::array<std::string_view, 8> kValueNames = {
 
 // Positions are the coding indices of SetProtocol15693.
 constexpr std::array<std::string_view, 2> kDataCodingNames = {"4", "256"};
-// Positions are the half power values.
-constexpr std::array<std::string_view, 2> kPowerNames = {"full", "half"};
 
 // The parameter a flag name sets; several names share one request flag bit.
 int& FlagParameter(Iso15693Params& params, int flag) {
@@ -89,17 +87,14 @@ int HandleFlag(int execute, LineReader& reader) {
 }
 
 int HandleSet(int execute, LineReader& reader) {
-  std::string name;
   std::string value;
-  if (!reader.Next(name, "set")) return 1;
-  const int valueName = reader.Find(name, kValueNames, kInvalidDataMessage);
+  const int valueName = reader.ReadSet(kValueNames, value);
   if (valueName < 0) return 1;
-  if (!reader.Next(value, "data value")) return 1;
   int option = 0;
   if (valueName == kDataCodingValue) {
     option = reader.Find(value, kDataCodingNames, kInvalidCodingMessage);
   } else if (valueName == kPowerValue) {
-    option = reader.Find(value, kPowerNames, kInvalidPowerMessage);
+    option = reader.Find(value, kPowerOptions, kInvalidPowerMessage);
   }
   if (option < 0) return 1;
   if (execute == 0) return 0;
@@ -139,10 +134,8 @@ int HandleSet(int execute, LineReader& reader) {
 int Handle15693Command(int execute, std::string_view line, std::string_view fileName,
                        int lineNumber, std::string& reply) {
   LineReader reader(line, fileName, lineNumber);
-  std::string word;
-  if (!reader.Next(word, "command")) return 1;
-  if (FindKeyword(word, kCommandKeywords) == -2) return 0;
-  const int keyword = reader.Find(word, kCommandKeywords, kInvalidKeywordMessage);
+  const int keyword = reader.ReadCommand(kCommandKeywords);
+  if (keyword == LineReader::kCommentLine) return 0;
   if (keyword < 0) return 1;
 
   if (keyword <= kLastCommandKeyword) {

@@ -1,5 +1,5 @@
-// ISO 15693 tests over a pseudo-terminal named COM5 whose board side is scripted: the core in
-// its start state, boxes recorded, the log in a private directory.
+// Protocol tests over a pseudo-terminal named COM5 whose board side is scripted: the core in its
+// start state, boxes recorded, the log in a private directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,22 +13,21 @@
 #include "link/port_names.h"
 #include "log/log.h"
 #include "log_lines.h"
-#include "protocols/iso15693/requests.h"
 #include "recording_shell.h"
 #include "scripted_board.h"
 #include "temp_dir.h"
 
 namespace corvex::testing {
 
-class Iso15693Fixture : public ::testing::Test {
+class ScriptedLinkFixture : public ::testing::Test {
  protected:
-  Iso15693Fixture() {
+  ScriptedLinkFixture() {
     ResetCoreState();
     SetPortDirectory(dir.Path().string());
     std::filesystem::create_symlink(board.DevicePath(), dir.Path() / "COM5");
     detail::StorePortName("COM5");
   }
-  ~Iso15693Fixture() override { ResetCoreState(); }
+  ~ScriptedLinkFixture() override { ResetCoreState(); }
 
   [[nodiscard]] std::vector<std::string> FileLog() const {
     return LogTexts(dir.ReadFile(std::string(kLogFileName)));

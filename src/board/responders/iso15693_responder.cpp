@@ -1,4 +1,4 @@
-#include "iso15693_responder.h"
+#include "responders/iso15693_responder.h"
 
 #include <algorithm>
 #include <optional>
@@ -23,6 +23,7 @@ constexpr std::uint8_t kAddressFlag = 0x20;  // in an inventory: one slot
 constexpr std::uint8_t kOptionFlag = 0x40;
 
 // The ISO control register's values for ISO 15693, and the bits the chip decodes answers by.
+constexpr std::uint8_t kFirstIsoControl = 0x00;
 constexpr std::uint8_t kLastIsoControl = 0x07;
 constexpr std::uint8_t kHighDataRateBit = 0x02;
 constexpr std::uint8_t kDoubleSubCarrierBit = 0x04;
@@ -357,13 +358,11 @@ void ReturnOthersToReady(std::vector<Tag>& tags, std::uint64_t selected) {
 
 }  // namespace
 
-bool Iso15693Responder::Hears(const ChipRegisters& registers) const {
-  return registers.Read(ChipRegisters::kIsoControl) <= kLastIsoControl;
-}
+Iso15693Responder::Iso15693Responder()
+    : ProtocolResponder(kFirstIsoControl, kLastIsoControl, {kInventory}) {}
 
-Reply Iso15693Responder::Handle(std::uint8_t /*code*/, std::span<const std::uint8_t> params,
-                                BoardState& state) {
-  if (!state.chipEnabled) return ErrorReport(BoardError::kChipDisabled);
+Reply Iso15693Responder::AnswerCommand(std::uint8_t /*code*/, std::span<const std::uint8_t> params,
+                                       BoardState& state) {
   const auto inventory = ParseInventory(params);
   if (!inventory) return ErrorReport(BoardError::kBadParameters);
   std::vector<std::vector<const Tag*>> slots(inventory->OneSlot() ? 1 : kSlots);

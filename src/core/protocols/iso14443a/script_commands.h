@@ -1,0 +1,13 @@
+// ISO 14443A lines of test programs: the module "14443A" of the module table.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace corvex {
+
+// A ModuleCommandHandler (see script/module_table.h).
+int Handle14443ACommand(int execute, std::string_view line, std::string_view fileName,
+                        int lineNumber, std::string& reply);
+
+}  // namespace corvex

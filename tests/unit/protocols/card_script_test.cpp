@@ -1,0 +1,159 @@
+// The test-program lines of the card modules ("14443A", "14443B", "FELICA"): each line checked
+// at load time, stored or performed at run time.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "protocols/iso14443a/requests.h"
+#include "protocols/iso14443a/script_commands.h"
+#include "protocols/protocol_gate.h"
+#include "recording_shell.h"
+#include "script/module_table.h"
+#include "scripted_link_fixture.h"
+
+namespace corvex {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+constexpr int kLine = 7;
+
+struct RejectedCase {
+  ModuleCommandHandler handler;
+  const char* line;
+  const char* message;
+};
+
+void PrintTo(const RejectedCase& c, std::ostream* out) { *out << c.line; }
+
+class RejectedLineTest : public ::testing::TestWithParam<RejectedCase> {
+ protected:
+  RejectedLineTest() { testing::ResetCoreState(); }
+  ~RejectedLineTest() override { testing::ResetCoreState(); }
+
+  testing::RecordingShell shell;
+};
+
+TEST_P(RejectedLineTest, IsReportedOnceWithTheOffendingWordAndStoresNothing) {
+  std::string reply;
+  EXPECT_EQ(GetParam().handler(0, GetParam().line, "prog.tp", kLine, reply), 1);
+  EXPECT_EQ(GetParam().handler(1, GetParam().line, "prog.tp", kLine, reply), 1);
+  EXPECT_THAT(shell.BoxTexts(), ElementsAre(GetParam().message, GetParam().message));
+  EXPECT_EQ(Params14443A().halfPower, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Iso14443A, RejectedLineTest,
+    ::testing::Values(
+        RejectedCase{&Handle14443ACommand, "set power quarter",
+                     "Invalid power option 'quarter' in line 7"},
+        RejectedCase{&Handle14443ACommand, "set power Half",
+                     "Invalid power option 'Half' in line 7"},
+        RejectedCase{&Handle14443ACommand, "set uid 11223344", "Invalid data 'uid' in line 7"},
+        RejectedCase{&Handle14443ACommand, "set #UID 11223344", "Invalid data '#UID' in line 7"},
+        RejectedCase{&Handle14443ACommand, "hlta", "Invalid keyword 'hlta' in line 7"},
+        RejectedCase{&Handle14443ACommand, "wupa", "Invalid keyword 'wupa' in line 7"},
+        RejectedCase{&Handle14443ACommand, "", "Short 'command' (prog.tp:7)"},
+        RejectedCase{&Handle14443ACommand, "set", "Short 'set' (prog.tp:7)"},
+        RejectedCase{&Handle14443ACommand, "set FSDI", "Short 'data value' (prog.tp:7)"}));
+
+// A module's parameter as a test can read it.
+using ParamText = std::function<std::string()>;
+
+struct StoredCase {
+  ModuleCommandHandler handler;
+  const char* line;
+  ParamText param;
+  const char* value;
+};
+
+void PrintTo(const StoredCase& c, std::ostream* out) { *out << c.line; }
+
+class StoredValueTest : public ::testing::TestWithParam<StoredCase> {
+ protected:
+  StoredValueTest() { testing::ResetCoreState(); }
+  ~StoredValueTest() override { testing::ResetCoreState(); }
+
+  testing::RecordingShell shell;
+};
+
+TEST_P(StoredValueTest, IsStoredAtRunTimeOnly) {
+  const StoredCase& c = GetParam();
+  const std::string before = c.param();
+  std::string reply;
+  EXPECT_EQ(c.handler(0, c.line, "prog.tp", kLine, reply), 0);
+  EXPECT_EQ(c.param(), before);
+  EXPECT_EQ(c.handler(1, c.line, "", 0, reply), 0);
+  EXPECT_EQ(c.param(), c.value);
+  EXPECT_THAT(shell.boxes, IsEmpty());
+}
+
+ParamText Param14443A(std::string Iso14443AParams::*member) {
+  return [member] { return Params14443A().*member; };
+}
+
+ParamText HalfPower14443A() {
+  return [] { return std::to_string(Params14443A().halfPower); };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Iso14443A, StoredValueTest,
+    ::testing::Values(
+        StoredCase{&Handle14443ACommand, "set UID 04A1B2C3D4E5F6",
+                   Param14443A(&Iso14443AParams::uid), "04A1B2C3D4E5F6"},
+        StoredCase{&Handle14443ACommand, "set FSDI 'x y'", Param14443A(&Iso14443AParams::fsdi),
+                   "x y"},
+        StoredCase{&Handle14443ACommand, "set CID 3", Param14443A(&Iso14443AParams::cid), "3"},
+        StoredCase{&Handle14443ACommand, "set DR,1", Param14443A(&Iso14443AParams::dr), "1"},
+        StoredCase{&Handle14443ACommand, "set DS 2", Param14443A(&Iso14443AParams::ds), "2"},
+        StoredCase{&Handle14443ACommand, "set power half", HalfPower14443A(), "1"}));
+
+struct RunCase {
+  const char* name;
+  ModuleCommandHandler handler;
+  std::vector<std::string> lines;
+  std::vector<std::string> payloads;
+};
+
+void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
+
+class ScriptRunTest : public testing::ScriptedLinkFixture,
+                      public ::testing::WithParamInterface<RunCase> {};
+
+TEST_P(ScriptRunTest, SendsWhatTheLinesSay) {
+  std::string reply;
+  for (const std::string& line : GetParam().lines) {
+    EXPECT_EQ(GetParam().handler(0, line, "prog.tp", kLine, reply), 0) << line;
+  }
+  EXPECT_THAT(board.Payloads(), IsEmpty());
+  for (const std::string& line : GetParam().lines) {
+    EXPECT_EQ(GetParam().handler(1, line, "", 0, reply), 0) << line;
+  }
+  EXPECT_THAT(board.Payloads(), ElementsAreArray(GetParam().payloads));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programs, ScriptRunTest,
+    ::testing::Values(
+        RunCase{"Iso14443AHalfPowerAndTheCommandsAfterSelection",
+                &Handle14443ACommand,
+                {"# a comment", "set power half", "set_protocol", "anticollision", "HLTA",
+                 "deselect", "set FSDI 8", "set CID 1", "RATS", "set DR 1", "set DS 2", "PPS"},
+                {"100121", "1000310109", "F000", "F1FF", "A001", "185000", "18C0", "18E081",
+                 "18D11109"}},
+        // A command refused by its checks returns 0 all the same; its messages say why.
+        RunCase{"Iso14443ASelectsOnlyWhatThePageListed",
+                &Handle14443ACommand,
+                {"set_protocol", "set UID 11223344", "select"},
+                {"100121", "1000210109", "F000", "F1FF"}},
+        RunCase{"Iso14443AClosedGateSendsNothing", &Handle14443ACommand, {"anticollision"}, {}}),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace corvex
