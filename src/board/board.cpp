@@ -11,6 +11,7 @@
 #include "hex_text.h"
 #include "host_exit_text.h"
 #include "responders/iso14443a_responder.h"
+#include "responders/iso14443b_responder.h"
 #include "responders/iso15693_responder.h"
 
 namespace corvex::board {
@@ -52,6 +53,7 @@ Board::Board(BoardSetup setup) : setup_(std::move(setup)), output_(setup_.faults
   registry_.Add(std::make_unique<AirRequests>(registry_));
   registry_.AddResponder(std::make_unique<Iso15693Responder>());
   registry_.AddResponder(std::make_unique<Iso14443AResponder>());
+  registry_.AddResponder(std::make_unique<Iso14443BResponder>());
   for (const auto& [address, value] : setup_.scenario.RegisterPresets()) {
     state_.registers.Preset(address, value);
   }

@@ -7,6 +7,7 @@
 #include "default_scenario.h"
 #include "hex_text.h"
 #include "responders/iso14443a_scenario.h"
+#include "responders/iso14443b_scenario.h"
 #include "responders/iso15693_scenario.h"
 #include "scenario_json.h"
 
@@ -48,6 +49,7 @@ struct TagType {
 constexpr TagType kTagTypes[] = {
     {"15693", &ParseIso15693Tag},
     {"14443A", &ParseIso14443ACard},
+    {"14443B", &ParseIso14443BCard},
 };
 
 bool ParseTags(const Json& value, TagField& field, std::string& error) {

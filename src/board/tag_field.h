@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "responders/iso14443a_card.h"
+#include "responders/iso14443b_card.h"
 #include "responders/iso15693_tag.h"
 
 namespace corvex::board {
@@ -14,6 +15,7 @@ namespace corvex::board {
 struct TagField {
   std::vector<Iso15693Tag> iso15693;
   std::vector<Iso14443ACard> iso14443a;
+  std::vector<Iso14443BCard> iso14443b;
 
   friend bool operator==(const TagField&, const TagField&) = default;
 };

@@ -272,6 +272,7 @@ TEST_F(CliTest, ModuleLineMistakeStopsEverythingBeforeAnythingIsSent) {
       {{"SR176", "anything"}, "corvex-cli: module 'SR176' has no commands\n"},
       {{"14443A", "set_protocol", "set power quarter"},
        "corvex-cli: Invalid power option 'quarter' in line 2\n"},
+      {{"14443B", "request", "set MaxFrame 8"}, "corvex-cli: Invalid data 'MaxFrame' in line 2\n"},
   };
   for (const auto& [arguments, message] : cases) {
     std::vector<std::string> command = {"module"};
@@ -296,7 +297,9 @@ TEST_F(CliTest, ModuleCommandRefusedByTheGateLeavesNoReplyAndSendsNothing) {
 // One card of each kind the card modules reach.
 constexpr std::string_view kCardField = R"({"tags": [
   {"type": "14443A", "uid": "11223344", "sak": "08"},
-  {"type": "14443A", "uid": "04A1B2C3D4E5F6", "sak": "20", "ats": "0575778002"}
+  {"type": "14443A", "uid": "04A1B2C3D4E5F6", "sak": "20", "ats": "0575778002"},
+  {"type": "14443B", "atqb": "501122334400000001008111"},
+  {"type": "14443B", "atqb": "50A1B2C3D412ABCD0A71A086"}
 ]})";
 
 struct CardModuleCase {
@@ -327,12 +330,21 @@ TEST_P(CardModuleTest, LinesRunThroughTheModuleTableAndPrintTheirReplies) {
   EXPECT_THAT(payloads, ElementsAreArray(GetParam().payloads));
 }
 
-INSTANTIATE_TEST_SUITE_P(Modules, CardModuleTest,
-                         ::testing::Values(CardModuleCase{
-                             {"14443A", "set power half", "set_protocol", "anticollision",
-                              "set FSDI 8", "HLTA"},
-                             "[1122334444][04A1B29FC3D4E5F604]\n[]\n",
-                             {"100121", "1000310109", "F000", "F1FF", "A001", "185000"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Modules, CardModuleTest,
+    ::testing::Values(CardModuleCase{{"14443A", "set power half", "set_protocol", "anticollision",
+                                      "set FSDI 8", "HLTA"},
+                                     "[1122334444][04A1B29FC3D4E5F604]\n[]\n",
+                                     {"100121", "1000310109", "F000", "F1FF", "A001", "185000"}},
+                      // ATTRIB takes Max Frame and Protocol Type as the page shows them at start.
+                      CardModuleCase{
+                          {"14443B", "set_protocol", "request", "set PUPI 11223344", "set TR0 0",
+                           "set TR1 0", "set PCD2PICC 0", "set PICC2PCD 0", "set CID 1", "attrib",
+                           "halt", "wake_up"},
+                          "[501122334400000001008111][50A1B2C3D412ABCD0A71A086]\n[01]\n[00]\n"
+                          "[501122334400000001008111][50A1B2C3D412ABCD0A71A086]\n",
+                          {"100121", "100021010C", "F000", "F1FF", "B004", "181D1122334400080101",
+                           "185011223344", "B104"}}));
 
 }  // namespace
 }  // namespace corvex

@@ -6,6 +6,7 @@
 #include "link/port_search.h"
 #include "log/log.h"
 #include "protocols/iso14443a/requests.h"
+#include "protocols/iso14443b/requests.h"
 #include "protocols/iso15693/requests.h"
 #include "protocols/protocol_gate.h"
 
@@ -19,6 +20,7 @@ void ResetCoreState() {
   ResetSpecialFunctionsState();
   ResetIso15693State();
   ResetIso14443AState();
+  ResetIso14443BState();
   SetPortDirectory("");
 }
 

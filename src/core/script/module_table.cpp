@@ -1,6 +1,7 @@
 #include "script/module_table.h"
 
 #include "protocols/iso14443a/script_commands.h"
+#include "protocols/iso14443b/script_commands.h"
 #include "protocols/iso15693/script_commands.h"
 #include "script/tokens.h"
 
@@ -16,7 +17,7 @@ constexpr std::array<std::string_view, 8> kModuleNames = {"15693", "14443A", "14
 constexpr std::array<ModuleEntry, 8> kModuleTable = {{
     {kModuleNames[0], &Handle15693Command},
     {kModuleNames[1], &Handle14443ACommand},
-    {kModuleNames[2], nullptr},
+    {kModuleNames[2], &Handle14443BCommand},
     {kModuleNames[3], nullptr},
     {kModuleNames[4], nullptr},
     {kModuleNames[5], nullptr},

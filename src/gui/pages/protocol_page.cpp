@@ -1,9 +1,12 @@
 #include "pages/protocol_page.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -81,6 +84,20 @@ QGroupBox* ProtocolPage::NewCommandGroup(std::span<const std::string_view> names
   }
   RegisterRadioGroup(std::vector<int>(commandRadioIds_.begin(), commandRadioIds_.end()));
   return group;
+}
+
+void ProtocolPage::AddField(QGridLayout& grid, int row, int column, const char* label, int id,
+                            int digits) {
+  grid.addWidget(new QLabel(label, this), row, column);
+  grid.addWidget(Register(id, NewShortField(this, digits)), row, column + 1);
+}
+
+QHBoxLayout* ProtocolPage::NewSetUpButtons(int setProtocolId, int executeId) {
+  auto* row = new QHBoxLayout;
+  row->addWidget(Register(setProtocolId, new QPushButton("Set Protocol", this)));
+  row->addWidget(Register(executeId, new QPushButton("Execute", this)));
+  row->addStretch(1);
+  return row;
 }
 
 QHBoxLayout* ProtocolPage::NewPowerRadios(int fullPowerId, int halfPowerId) {

@@ -15,6 +15,7 @@
 #include "protocols/command_advance.h"
 
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QLineEdit;
@@ -58,8 +59,19 @@ class ProtocolPage : public Dialog {
   // Enables and disables what `advance` names, and moves `command` (the radios' member) on.
   void ApplyAdvance(const CommandAdvance& advance, int& command);
 
-  // A group box of radios, one per name, registered under the command radio ids in order.
+  // A group box of radios, one per command of the module's table (each row has a `name`),
+  // registered under the command radio ids in order.
+  template <class Table>
+  QGroupBox* NewCommandGroup(const Table& table) {
+    std::vector<std::string_view> names;
+    for (const auto& row : table) names.push_back(row.name);
+    return NewCommandGroup(std::span<const std::string_view>(names));
+  }
   QGroupBox* NewCommandGroup(std::span<const std::string_view> names);
+  // A label and, right of it, a short field registered under `id`.
+  void AddField(QGridLayout& grid, int row, int column, const char* label, int id, int digits);
+  // The "Set Protocol" and "Execute" buttons in a row.
+  QHBoxLayout* NewSetUpButtons(int setProtocolId, int executeId);
   // The "Full Power" and "Half Power" radios, registered as one group.
   QHBoxLayout* NewPowerRadios(int fullPowerId, int halfPowerId);
 

@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <utility>
 #include <vector>
@@ -37,14 +36,6 @@ constexpr std::array<FieldControl, 5> kFieldControls = {{
     {kDs, module::kDsField},
 }};
 
-std::array<std::string_view, module::kCommandCount> CommandNames() {
-  std::array<std::string_view, module::kCommandCount> names;
-  for (std::size_t index = 0; index < names.size(); ++index) {
-    names[index] = module::CommandTable()[index].name;
-  }
-  return names;
-}
-
 }  // namespace
 
 CTab14443A::CTab14443A(QWidget* parent)
@@ -61,8 +52,7 @@ CTab14443A::~CTab14443A() {
 }
 
 void CTab14443A::BuildLayout() {
-  const auto names = CommandNames();
-  QGroupBox* commands = NewCommandGroup(names);
+  QGroupBox* commands = NewCommandGroup(module::CommandTable());
 
   auto* uid = Register(kUid, NewIdentifierCombo(this, 20));
   auto* uidRow = new QHBoxLayout;
@@ -73,17 +63,13 @@ void CTab14443A::BuildLayout() {
 
   // What RATS asks for and what the ATS answers, beside each other.
   auto* fields = new QGridLayout;
-  const auto addField = [&](int row, int column, const char* label, int id, int digits) {
-    fields->addWidget(new QLabel(label, this), row, column);
-    fields->addWidget(Register(id, NewShortField(this, digits)), row, column + 1);
-  };
-  addField(0, 0, "FSDI", kFsdi, 1);
-  addField(1, 0, "CID", kCid, 1);
-  addField(2, 0, "DR", kDr, 1);
-  addField(3, 0, "DS", kDs, 1);
-  addField(0, 2, "FSCI", kFsci, 1);
-  addField(1, 2, "FWI", kFwi, 1);
-  addField(2, 2, "SFGI", kSfgi, 1);
+  AddField(*fields, 0, 0, "FSDI", kFsdi, 1);
+  AddField(*fields, 1, 0, "CID", kCid, 1);
+  AddField(*fields, 2, 0, "DR", kDr, 1);
+  AddField(*fields, 3, 0, "DS", kDs, 1);
+  AddField(*fields, 0, 2, "FSCI", kFsci, 1);
+  AddField(*fields, 1, 2, "FWI", kFwi, 1);
+  AddField(*fields, 2, 2, "SFGI", kSfgi, 1);
   fields->addWidget(Register(kNadSupported, new QCheckBox("NAD supproted", this)), 3, 2, 1, 2);
   fields->addWidget(Register(kCidSupported, new QCheckBox("CID supported", this)), 4, 2, 1, 2);
   fields->addWidget(new QLabel("History", this), 5, 0);
@@ -91,16 +77,11 @@ void CTab14443A::BuildLayout() {
   fields->addWidget(history, 5, 1, 1, 3);
   fields->setColumnStretch(4, 1);
 
-  auto* buttons = new QHBoxLayout;
-  buttons->addWidget(Register(kSetProtocol, new QPushButton("Set Protocol", this)));
-  buttons->addWidget(Register(kExecute, new QPushButton("Execute", this)));
-  buttons->addStretch(1);
-
   auto* exchange = new QVBoxLayout;
   exchange->addLayout(uidRow);
   exchange->addLayout(fields);
   exchange->addLayout(NewPowerRadios(kFullPower, kHalfPower));
-  exchange->addLayout(buttons);
+  exchange->addLayout(NewSetUpButtons(kSetProtocol, kExecute));
   exchange->addStretch(1);
 
   auto* page = new QHBoxLayout(this);

@@ -2,6 +2,7 @@
 
 #include "pages/page_hooks.h"
 #include "pages/tab14443a.h"
+#include "pages/tab14443b.h"
 #include "pages/tabtest.h"
 
 namespace corvex::gui {

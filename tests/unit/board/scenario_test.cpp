@@ -213,6 +213,29 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{CardAWith("ats", "057577800"),
                     "tags[0].ats: expected a text of 2 to 64 hex digits, two per byte"}));
 
+// An ISO 14443B card by its parts with every key right, but one.
+std::string CardBWith(const std::string& key, const nlohmann::json& value) {
+  return OneTagWith({{"type", "14443B"},
+                     {"pupi", "11223344"},
+                     {"app_data", "00000001"},
+                     {"protocol_info", "008111"}},
+                    key, value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Iso14443BCards, BadScenarioTest,
+    ::testing::Values(
+        BadScenario{CardBWith("atqb", "501122334400000001008111"),
+                    "tags[0]: either \"atqb\" or its parts, not both"},
+        BadScenario{CardBWith("app_data", nullptr), "tags[0]: missing \"app_data\""},
+        BadScenario{R"({"tags": [{"type": "14443B"}]})", "tags[0]: missing \"pupi\""},
+        BadScenario{R"({"tags": [{"type": "14443B", "atqb": "5011223344000000010081"}]})",
+                    "tags[0].atqb: expected a text of 24 hex digits"},
+        BadScenario{CardBWith("pupi", "112233"), "tags[0].pupi: expected a text of 8 hex digits"},
+        BadScenario{CardBWith("protocol_info", "0081111"),
+                    "tags[0].protocol_info: expected a text of 6 hex digits"},
+        BadScenario{CardBWith("afi", "00"), "tags[0]: unknown key \"afi\""}));
+
 struct TwinCase {
   std::string field;  // one tag, which the test adds twice
   std::string error;

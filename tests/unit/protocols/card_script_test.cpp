@@ -10,6 +10,8 @@
 
 #include "protocols/iso14443a/requests.h"
 #include "protocols/iso14443a/script_commands.h"
+#include "protocols/iso14443b/requests.h"
+#include "protocols/iso14443b/script_commands.h"
 #include "protocols/protocol_gate.h"
 #include "recording_shell.h"
 #include "script/module_table.h"
@@ -46,6 +48,7 @@ TEST_P(RejectedLineTest, IsReportedOnceWithTheOffendingWordAndStoresNothing) {
   EXPECT_EQ(GetParam().handler(1, GetParam().line, "prog.tp", kLine, reply), 1);
   EXPECT_THAT(shell.BoxTexts(), ElementsAre(GetParam().message, GetParam().message));
   EXPECT_EQ(Params14443A().halfPower, 0);
+  EXPECT_EQ(Params14443B().halfPower, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,6 +65,16 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{&Handle14443ACommand, "", "Short 'command' (prog.tp:7)"},
         RejectedCase{&Handle14443ACommand, "set", "Short 'set' (prog.tp:7)"},
         RejectedCase{&Handle14443ACommand, "set FSDI", "Short 'data value' (prog.tp:7)"}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Iso14443B, RejectedLineTest,
+    ::testing::Values(
+        RejectedCase{&Handle14443BCommand, "set power full_power",
+                     "Invalid power option 'full_power' in line 7"},
+        RejectedCase{&Handle14443BCommand, "set MaxFrame 8", "Invalid data 'MaxFrame' in line 7"},
+        RejectedCase{&Handle14443BCommand, "set AFI 00", "Invalid data 'AFI' in line 7"},
+        RejectedCase{&Handle14443BCommand, "wakeup", "Invalid keyword 'wakeup' in line 7"},
+        RejectedCase{&Handle14443BCommand, "set EOF", "Short 'data value' (prog.tp:7)"}));
 
 // A module's parameter as a test can read it.
 using ParamText = std::function<std::string()>;
@@ -102,6 +115,14 @@ ParamText HalfPower14443A() {
   return [] { return std::to_string(Params14443A().halfPower); };
 }
 
+ParamText Param14443B(std::string Iso14443BParams::*member) {
+  return [member] { return Params14443B().*member; };
+}
+
+ParamText Flag14443B(int Iso14443BParams::*member) {
+  return [member] { return std::to_string(Params14443B().*member); };
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Iso14443A, StoredValueTest,
     ::testing::Values(
@@ -113,6 +134,38 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{&Handle14443ACommand, "set DR,1", Param14443A(&Iso14443AParams::dr), "1"},
         StoredCase{&Handle14443ACommand, "set DS 2", Param14443A(&Iso14443AParams::ds), "2"},
         StoredCase{&Handle14443ACommand, "set power half", HalfPower14443A(), "1"}));
+
+// The ATTRIB parameters of two bits keep one character, the flags take all but "0" as set.
+INSTANTIATE_TEST_SUITE_P(
+    Iso14443B, StoredValueTest,
+    ::testing::Values(
+        StoredCase{&Handle14443BCommand, "set PUPI 11223344", Param14443B(&Iso14443BParams::pupi),
+                   "11223344"},
+        StoredCase{&Handle14443BCommand, "set TR0 12", Param14443B(&Iso14443BParams::tr0), "1"},
+        StoredCase{&Handle14443BCommand, "set TR1 x", Param14443B(&Iso14443BParams::tr1), "x"},
+        StoredCase{&Handle14443BCommand, "set PCD2PICC 3", Param14443B(&Iso14443BParams::pcdToPicc),
+                   "3"},
+        StoredCase{&Handle14443BCommand, "set PICC2PCD ''",
+                   Param14443B(&Iso14443BParams::piccToPcd), ""},
+        StoredCase{&Handle14443BCommand, "set CID 12", Param14443B(&Iso14443BParams::cid), "12"},
+        StoredCase{&Handle14443BCommand, "set EOF 1", Flag14443B(&Iso14443BParams::eof), "1"},
+        StoredCase{&Handle14443BCommand, "set EOF yes", Flag14443B(&Iso14443BParams::eof), "1"},
+        StoredCase{&Handle14443BCommand, "set SOF 00", Flag14443B(&Iso14443BParams::sof), "1"},
+        StoredCase{&Handle14443BCommand, "set power half", Flag14443B(&Iso14443BParams::halfPower),
+                   "1"}));
+
+TEST(StoredFlagTest, EofAndSofAreClearedByZeroAlone) {
+  testing::ResetCoreState();
+  testing::RecordingShell shell;
+  std::string reply;
+  Params14443B().eof = 1;
+  EXPECT_EQ(Handle14443BCommand(1, "set EOF 0", "", 0, reply), 0);
+  EXPECT_EQ(Params14443B().eof, 0);
+  Params14443B().sof = 1;
+  EXPECT_EQ(Handle14443BCommand(1, "set SOF 0", "", 0, reply), 0);
+  EXPECT_EQ(Params14443B().sof, 0);
+  testing::ResetCoreState();
+}
 
 struct RunCase {
   const char* name;
@@ -152,7 +205,19 @@ INSTANTIATE_TEST_SUITE_P(
                 &Handle14443ACommand,
                 {"set_protocol", "set UID 11223344", "select"},
                 {"100121", "1000210109", "F000", "F1FF"}},
-        RunCase{"Iso14443AClosedGateSendsNothing", &Handle14443ACommand, {"anticollision"}, {}}),
+        RunCase{"Iso14443AClosedGateSendsNothing", &Handle14443ACommand, {"anticollision"}, {}},
+        // "attrib" sends ATTRIB as the page would, Max Frame and Protocol Type as they stand.
+        RunCase{"Iso14443BEveryCommand",
+                &Handle14443BCommand,
+                {"set_protocol", "request", "wake_up", "set PUPI 11223344", "set TR0 1",
+                 "set TR1 2", "set EOF 1", "set SOF 0", "set PCD2PICC 1", "set PICC2PCD 2",
+                 "set CID 0", "attrib", "halt"},
+                {"100121", "100021010C", "F000", "F1FF", "B004", "B104", "181D1122334468680100",
+                 "185011223344"}},
+        RunCase{"Iso14443BAttribWithoutItsParameters",
+                &Handle14443BCommand,
+                {"set power half", "set_protocol", "set PUPI 11223344", "attrib"},
+                {"100121", "100031010C", "F000", "F1FF"}}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "protocols/iso14443a/script_commands.h"
+#include "protocols/iso14443b/script_commands.h"
 #include "protocols/iso15693/script_commands.h"
 
 namespace corvex {
@@ -25,7 +26,7 @@ TEST(ModuleTableTest, ListsTheModulesInTheirFixedOrder) {
 TEST(ModuleTableTest, TheProtocolsBuiltSoFarHaveTheirHandlers) {
   const ModuleCommandHandler handlers[] = {&Handle15693Command,
                                            &Handle14443ACommand,
-                                           nullptr,
+                                           &Handle14443BCommand,
                                            nullptr,
                                            nullptr,
                                            nullptr,
