@@ -6,6 +6,7 @@
 #include "chip_registers.h"
 #include "default_scenario.h"
 #include "hex_text.h"
+#include "responders/felica_scenario.h"
 #include "responders/iso14443a_scenario.h"
 #include "responders/iso14443b_scenario.h"
 #include "responders/iso15693_scenario.h"
@@ -50,6 +51,7 @@ constexpr TagType kTagTypes[] = {
     {"15693", &ParseIso15693Tag},
     {"14443A", &ParseIso14443ACard},
     {"14443B", &ParseIso14443BCard},
+    {"felica", &ParseFeliCaCard},
 };
 
 bool ParseTags(const Json& value, TagField& field, std::string& error) {

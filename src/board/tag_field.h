@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "responders/felica_card.h"
 #include "responders/iso14443a_card.h"
 #include "responders/iso14443b_card.h"
 #include "responders/iso15693_tag.h"
@@ -16,6 +17,7 @@ struct TagField {
   std::vector<Iso15693Tag> iso15693;
   std::vector<Iso14443ACard> iso14443a;
   std::vector<Iso14443BCard> iso14443b;
+  std::vector<FeliCaCard> felica;
 
   friend bool operator==(const TagField&, const TagField&) = default;
 };

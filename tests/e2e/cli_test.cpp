@@ -273,6 +273,7 @@ TEST_F(CliTest, ModuleLineMistakeStopsEverythingBeforeAnythingIsSent) {
       {{"14443A", "set_protocol", "set power quarter"},
        "corvex-cli: Invalid power option 'quarter' in line 2\n"},
       {{"14443B", "request", "set MaxFrame 8"}, "corvex-cli: Invalid data 'MaxFrame' in line 2\n"},
+      {{"FELICA", "set speed 300"}, "corvex-cli: Invalid speed option '300' in line 1\n"},
   };
   for (const auto& [arguments, message] : cases) {
     std::vector<std::string> command = {"module"};
@@ -299,7 +300,9 @@ constexpr std::string_view kCardField = R"({"tags": [
   {"type": "14443A", "uid": "11223344", "sak": "08"},
   {"type": "14443A", "uid": "04A1B2C3D4E5F6", "sak": "20", "ats": "0575778002"},
   {"type": "14443B", "atqb": "501122334400000001008111"},
-  {"type": "14443B", "atqb": "50A1B2C3D412ABCD0A71A086"}
+  {"type": "14443B", "atqb": "50A1B2C3D412ABCD0A71A086"},
+  {"type": "felica", "idm": "0102030405060708", "pmm": "1112131415161718"},
+  {"type": "felica", "idm": "01FE0A0B0C0D0E0F", "pmm": "0120220427674EFF"}
 ]})";
 
 struct CardModuleCase {
@@ -332,19 +335,25 @@ TEST_P(CardModuleTest, LinesRunThroughTheModuleTableAndPrintTheirReplies) {
 
 INSTANTIATE_TEST_SUITE_P(
     Modules, CardModuleTest,
-    ::testing::Values(CardModuleCase{{"14443A", "set power half", "set_protocol", "anticollision",
-                                      "set FSDI 8", "HLTA"},
-                                     "[1122334444][04A1B29FC3D4E5F604]\n[]\n",
-                                     {"100121", "1000310109", "F000", "F1FF", "A001", "185000"}},
-                      // ATTRIB takes Max Frame and Protocol Type as the page shows them at start.
-                      CardModuleCase{
-                          {"14443B", "set_protocol", "request", "set PUPI 11223344", "set TR0 0",
-                           "set TR1 0", "set PCD2PICC 0", "set PICC2PCD 0", "set CID 1", "attrib",
-                           "halt", "wake_up"},
-                          "[501122334400000001008111][50A1B2C3D412ABCD0A71A086]\n[01]\n[00]\n"
-                          "[501122334400000001008111][50A1B2C3D412ABCD0A71A086]\n",
-                          {"100121", "100021010C", "F000", "F1FF", "B004", "181D1122334400080101",
-                           "185011223344", "B104"}}));
+    ::testing::Values(
+        CardModuleCase{
+            {"14443A", "set power half", "set_protocol", "anticollision", "set FSDI 8", "HLTA"},
+            "[1122334444][04A1B29FC3D4E5F604]\n[]\n",
+            {"100121", "1000310109", "F000", "F1FF", "A001", "185000"}},
+        // ATTRIB takes Max Frame and Protocol Type as the page shows them at start.
+        CardModuleCase{
+            {"14443B", "set_protocol", "request", "set PUPI 11223344", "set TR0 0", "set TR1 0",
+             "set PCD2PICC 0", "set PICC2PCD 0", "set CID 1", "attrib", "halt", "wake_up"},
+            "[501122334400000001008111][50A1B2C3D412ABCD0A71A086]\n[01]\n[00]\n"
+            "[501122334400000001008111][50A1B2C3D412ABCD0A71A086]\n",
+            {"100121", "100021010C", "F000", "F1FF", "B004", "181D1122334400080101", "185011223344",
+             "B104"}},
+        // The firmware refuses a Check without services; the program sees its report.
+        CardModuleCase{{"FELICA", "set speed 424", "set_protocol", "set number_of_slots 01",
+                        "polling", "set MID 01", "check"},
+                       "[120101020304050607081112131415161718]"
+                       "[120101FE0A0B0C0D0E0F0120220427674EFF]\n[xA1]\n",
+                       {"100121", "100021011B", "F000", "F1FF", "4401", "18000601"}}));
 
 }  // namespace
 }  // namespace corvex

@@ -5,6 +5,7 @@
 #include "link/port_names.h"
 #include "link/port_search.h"
 #include "log/log.h"
+#include "protocols/felica/requests.h"
 #include "protocols/iso14443a/requests.h"
 #include "protocols/iso14443b/requests.h"
 #include "protocols/iso15693/requests.h"
@@ -21,6 +22,7 @@ void ResetCoreState() {
   ResetIso15693State();
   ResetIso14443AState();
   ResetIso14443BState();
+  ResetFeliCaState();
   SetPortDirectory("");
 }
 

@@ -1,5 +1,6 @@
 #include "script/module_table.h"
 
+#include "protocols/felica/script_commands.h"
 #include "protocols/iso14443a/script_commands.h"
 #include "protocols/iso14443b/script_commands.h"
 #include "protocols/iso15693/script_commands.h"
@@ -20,7 +21,7 @@ constexpr std::array<ModuleEntry, 8> kModuleTable = {{
     {kModuleNames[2], &Handle14443BCommand},
     {kModuleNames[3], nullptr},
     {kModuleNames[4], nullptr},
-    {kModuleNames[5], nullptr},
+    {kModuleNames[5], &HandleFeliCaCommand},
     {kModuleNames[6], nullptr},
     {kModuleNames[7], nullptr},
 }};

@@ -5,7 +5,6 @@
 namespace corvex::gui {
 
 void StopTagSearchPage();
-void ResetFeliCaPage();
 void NfcLeaveToIsoPage();
 void NfcPrepareForFeliCa();
 void HideBrisaSearchGroup();

@@ -55,6 +55,12 @@ class ProtocolPage : public Dialog {
 
   // Opens the entry fields of `fields` (the module's field bits) and closes the others.
   void EnableFields(unsigned fields);
+  // Opens the fields that `command` takes by the module's command table (rows with `fields`),
+  // none when no command is chosen.
+  template <class Table>
+  void EnableFieldsOf(const Table& table, int command) {
+    EnableFields(command >= 0 ? table.at(static_cast<std::size_t>(command)).fields : 0U);
+  }
 
   // Enables and disables what `advance` names, and moves `command` (the radios' member) on.
   void ApplyAdvance(const CommandAdvance& advance, int& command);

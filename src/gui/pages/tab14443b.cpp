@@ -146,8 +146,7 @@ void CTab14443B::OnSetProtocol() {
 
 void CTab14443B::OnCommand() {
   UpdateData(true);
-  EnableFields(command_ >= 0 ? module::CommandTable().at(static_cast<std::size_t>(command_)).fields
-                             : 0U);
+  EnableFieldsOf(module::CommandTable(), command_);
 }
 
 void CTab14443B::ResetButtons() {

@@ -236,6 +236,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "tags[0].protocol_info: expected a text of 6 hex digits"},
         BadScenario{CardBWith("afi", "00"), "tags[0]: unknown key \"afi\""}));
 
+// A FeliCa card with every key right, but one.
+std::string FeliCaWith(const std::string& key, const nlohmann::json& value) {
+  return OneTagWith({{"type", "felica"}, {"idm", "0102030405060708"}, {"pmm", "1112131415161718"}},
+                    key, value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FeliCaCards, BadScenarioTest,
+    ::testing::Values(
+        BadScenario{FeliCaWith("pmm", nullptr), "tags[0]: missing \"pmm\""},
+        BadScenario{FeliCaWith("idm", "01020304"), "tags[0].idm: expected a text of 16 hex digits"},
+        BadScenario{FeliCaWith("pmm", 1), "tags[0].pmm: expected a text of 16 hex digits"},
+        BadScenario{FeliCaWith("system_code", "88B4"), "tags[0]: unknown key \"system_code\""},
+        BadScenario{R"({"tags": [{"type": "FeliCa"}]})",
+                    "tags[0].type: unknown tag type \"FeliCa\""}));
+
 struct TwinCase {
   std::string field;  // one tag, which the test adds twice
   std::string error;
@@ -254,11 +270,50 @@ TEST_P(TwinTagTest, TwoTagsOfATypeCannotShareTheirIdentity) {
   EXPECT_EQ(error, GetParam().error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, TwinTagTest,
-                         ::testing::Values(TwinCase{TagWith("rssi", "5B"),
-                                                    "tags[1].uid: the UID of an earlier tag too"},
-                                           TwinCase{CardAWith("uid", "11223344"),
-                                                    "tags[1].uid: the UID of an earlier tag too"}));
+INSTANTIATE_TEST_SUITE_P(
+    Types, TwinTagTest,
+    ::testing::Values(
+        TwinCase{TagWith("rssi", "5B"), "tags[1].uid: the UID of an earlier tag too"},
+        TwinCase{CardAWith("uid", "11223344"), "tags[1].uid: the UID of an earlier tag too"},
+        TwinCase{CardBWith("pupi", "A1B2C3D4"), "tags[1].pupi: the PUPI of an earlier tag too"},
+        TwinCase{R"({"tags": [{"type": "14443B", "atqb": "501122334400000001008111"}]})",
+                 "tags[1].atqb: the PUPI of an earlier tag too"},
+        TwinCase{FeliCaWith("pmm", "0000000000000000"),
+                 "tags[1].idm: the IDm of an earlier tag too"}));
+
+TEST(ScenarioTest, ReadsIso14443BCardsWholeOrByTheirParts) {
+  Scenario scenario;
+  std::string error;
+  ASSERT_EQ(scenario.Parse(R"({"tags": [
+    {"type": "14443B", "atqb": "611122334400000001008111"},
+    {"type": "14443B", "pupi": "a1b2c3d4", "app_data": "12ABCD02", "protocol_info": "917183"}]})",
+                           error),
+            0)
+      << error;
+  const auto& cards = scenario.Field().iso14443b;
+  ASSERT_EQ(cards.size(), 2U);
+  // Taken as it stands, even when it is no ATQB a host would accept.
+  EXPECT_EQ(cards[0].atqb, (std::array<std::uint8_t, 12>{0x61, 0x11, 0x22, 0x33, 0x44, 0x00, 0x00,
+                                                         0x00, 0x01, 0x00, 0x81, 0x11}));
+  EXPECT_EQ(cards[1].atqb, (std::array<std::uint8_t, 12>{0x50, 0xA1, 0xB2, 0xC3, 0xD4, 0x12, 0xAB,
+                                                         0xCD, 0x02, 0x91, 0x71, 0x83}));
+  EXPECT_EQ(cards[1].state, Iso14443BCard::State::kIdle);
+}
+
+TEST(ScenarioTest, ReadsFeliCaCards) {
+  Scenario scenario;
+  std::string error;
+  ASSERT_EQ(
+      scenario.Parse(
+          R"({"tags": [{"type": "felica", "idm": "0102030405060708", "pmm": "1112131415161718"}]})",
+          error),
+      0)
+      << error;
+  ASSERT_EQ(scenario.Field().felica.size(), 1U);
+  EXPECT_EQ(scenario.Field().felica[0],
+            (FeliCaCard{{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08},
+                        {0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18}}));
+}
 
 TEST(ScenarioTest, ReadsIso14443ACards) {
   Scenario scenario;
@@ -309,6 +364,10 @@ TEST(ExampleScenarioTest, TheFieldsHoldWhatTheirNamesPromise) {
             0);
   EXPECT_EQ(Scenario::Default().Field(), fromFile.Field());
   EXPECT_GE(fromFile.Field().iso15693.size(), 2U);
+  // Every protocol the board answers has cards in the default field.
+  EXPECT_GE(fromFile.Field().iso14443a.size(), 2U);
+  EXPECT_GE(fromFile.Field().iso14443b.size(), 2U);
+  EXPECT_GE(fromFile.Field().felica.size(), 2U);
 }
 
 }  // namespace

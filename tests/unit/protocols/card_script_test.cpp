@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "protocols/felica/requests.h"
+#include "protocols/felica/script_commands.h"
 #include "protocols/iso14443a/requests.h"
 #include "protocols/iso14443a/script_commands.h"
 #include "protocols/iso14443b/requests.h"
@@ -49,6 +51,8 @@ TEST_P(RejectedLineTest, IsReportedOnceWithTheOffendingWordAndStoresNothing) {
   EXPECT_THAT(shell.BoxTexts(), ElementsAre(GetParam().message, GetParam().message));
   EXPECT_EQ(Params14443A().halfPower, 0);
   EXPECT_EQ(Params14443B().halfPower, 0);
+  EXPECT_EQ(ParamsFeliCa().halfPower, 0);
+  EXPECT_EQ(ParamsFeliCa().speed, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -75,6 +79,21 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedCase{&Handle14443BCommand, "set AFI 00", "Invalid data 'AFI' in line 7"},
         RejectedCase{&Handle14443BCommand, "wakeup", "Invalid keyword 'wakeup' in line 7"},
         RejectedCase{&Handle14443BCommand, "set EOF", "Short 'data value' (prog.tp:7)"}));
+
+INSTANTIATE_TEST_SUITE_P(FeliCa, RejectedLineTest,
+                         ::testing::Values(RejectedCase{&HandleFeliCaCommand, "set speed 300",
+                                                        "Invalid speed option '300' in line 7"},
+                                           RejectedCase{&HandleFeliCaCommand, "set speed 212kb/s",
+                                                        "Invalid speed option '212kb/s' in line 7"},
+                                           RejectedCase{&HandleFeliCaCommand, "set power none",
+                                                        "Invalid power option 'none' in line 7"},
+                                           RejectedCase{&HandleFeliCaCommand,
+                                                        "set IDm 0102030405060708",
+                                                        "Invalid data 'IDm' in line 7"},
+                                           RejectedCase{&HandleFeliCaCommand, "Polling",
+                                                        "Invalid keyword 'Polling' in line 7"},
+                                           RejectedCase{&HandleFeliCaCommand, "set number_of_slots",
+                                                        "Short 'data value' (prog.tp:7)"}));
 
 // A module's parameter as a test can read it.
 using ParamText = std::function<std::string()>;
@@ -154,6 +173,21 @@ INSTANTIATE_TEST_SUITE_P(
         StoredCase{&Handle14443BCommand, "set power half", Flag14443B(&Iso14443BParams::halfPower),
                    "1"}));
 
+ParamText ParamFeliCa(std::string FeliCaParams::*member) {
+  return [member] { return ParamsFeliCa().*member; };
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FeliCa, StoredValueTest,
+    ::testing::Values(StoredCase{&HandleFeliCaCommand, "set MID 0102030405060708",
+                                 ParamFeliCa(&FeliCaParams::mid), "0102030405060708"},
+                      StoredCase{&HandleFeliCaCommand, "set number_of_slots 3",
+                                 ParamFeliCa(&FeliCaParams::numberOfSlots), "3"},
+                      StoredCase{&HandleFeliCaCommand, "set speed 424",
+                                 ParamFeliCa(&FeliCaParams::speed), "424"},
+                      StoredCase{&HandleFeliCaCommand, "set power half",
+                                 [] { return std::to_string(ParamsFeliCa().halfPower); }, "1"}));
+
 TEST(StoredFlagTest, EofAndSofAreClearedByZeroAlone) {
   testing::ResetCoreState();
   testing::RecordingShell shell;
@@ -217,7 +251,17 @@ INSTANTIATE_TEST_SUITE_P(
         RunCase{"Iso14443BAttribWithoutItsParameters",
                 &Handle14443BCommand,
                 {"set power half", "set_protocol", "set PUPI 11223344", "attrib"},
-                {"100121", "100031010C", "F000", "F1FF"}}),
+                {"100121", "100031010C", "F000", "F1FF"}},
+        RunCase{"FeliCaEveryCommand",
+                &HandleFeliCaCommand,
+                {"set speed 424", "set power half", "set_protocol", "set number_of_slots 03",
+                 "polling", "set MID A5", "check", "update"},
+                {"100121", "100031011B", "F000", "F1FF", "4403", "180006A5", "180008A5"}},
+        // An IDm is too long for Check: nothing goes out.
+        RunCase{"FeliCaCheckOfAnIdm",
+                &HandleFeliCaCommand,
+                {"set speed 212", "set_protocol", "set MID 0102030405060708", "check"},
+                {"100121", "100021011A", "F000", "F1FF"}}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return info.param.name; });
 
 }  // namespace

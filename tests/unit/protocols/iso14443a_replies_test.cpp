@@ -23,6 +23,8 @@ struct UidCase {
   const char* display;
 };
 
+void PrintTo(const UidCase& c, std::ostream* out) { *out << '"' << c.raw << '"'; }
+
 class FormatUidTest : public ::testing::TestWithParam<UidCase> {};
 
 TEST_P(FormatUidTest, DropsTheCheckByteOfEveryCascadeLevel) {

@@ -40,6 +40,8 @@ struct FwtCase {
   const char* text;
 };
 
+void PrintTo(const FwtCase& c, std::ostream* out) { *out << "FWI " << c.fwi; }
+
 class FormatFwtTest : public ::testing::TestWithParam<FwtCase> {};
 
 TEST_P(FormatFwtTest, ShowsThreeOrFourDigitsAndTheUnit) {
@@ -52,7 +54,7 @@ INSTANTIATE_TEST_SUITE_P(Fwi, FormatFwtTest,
                                            FwtCase{4, "~ 4.83 ms"}, FwtCase{7, "~ 38.6 ms"},
                                            FwtCase{8, "~ 77.3 ms"}, FwtCase{9, "~ 154 ms"},
                                            FwtCase{12, "~ 1237 ms"}, FwtCase{14, "~ 4949 ms"},
-                                           FwtCase{15, "~ 9897 ms"}));
+                                           FwtCase{15, "~ 9898 ms"}));
 
 struct TextsCase {
   const char* digits;

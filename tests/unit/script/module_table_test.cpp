@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "protocols/felica/script_commands.h"
 #include "protocols/iso14443a/script_commands.h"
 #include "protocols/iso14443b/script_commands.h"
 #include "protocols/iso15693/script_commands.h"
@@ -29,7 +30,7 @@ TEST(ModuleTableTest, TheProtocolsBuiltSoFarHaveTheirHandlers) {
                                            &Handle14443BCommand,
                                            nullptr,
                                            nullptr,
-                                           nullptr,
+                                           &HandleFeliCaCommand,
                                            nullptr,
                                            nullptr};
   const auto& table = ModuleTable();
