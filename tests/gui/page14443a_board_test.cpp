@@ -5,16 +5,14 @@
 
 #include <QComboBox>
 #include <QTest>
-#include <algorithm>
 #include <array>
-#include <fstream>
 #include <set>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "main_window_fixture.h"
 #include "pages/tab14443a.h"
+#include "protocol_page_fixture.h"
 #include "tabs/page_kind.h"
 
 namespace corvex {
@@ -33,22 +31,13 @@ const std::string kRaw7 = "04A1B29FC3D4E5F604";
 
 constexpr std::array<int, 5> kFieldIds = {kUid, kFsdi, kCid, kDr, kDs};
 
-class Page14443ABoardTest : public testing::MainWindowFixture {
+class Page14443ABoardTest : public testing::ProtocolPageFixture {
  protected:
+  Page14443ABoardTest() : ProtocolPageFixture(gui::PageKind::k14443A, kExecute) {}
+
   void Open(std::string_view field) {
-    const auto scenario = dir.Path() / "field.json";
-    std::ofstream(scenario) << field;
-    StartBoard(3, {"--scenario", scenario.string()});
-    OpenMainWindow();
-    ClickTab(gui::PageIndex(gui::PageKind::k14443A));
+    OpenOn(field);
     Click(Page(), kSetProtocol);
-  }
-
-  [[nodiscard]] gui::Dialog& Page() const { return PageAt(gui::PageIndex(gui::PageKind::k14443A)); }
-
-  void Execute(int radio) const {
-    Click(Page(), radio);
-    Click(Page(), kExecute);
   }
 
   void ChooseUid(int index) const {
@@ -57,25 +46,10 @@ class Page14443ABoardTest : public testing::MainWindowFixture {
     while (combo->currentIndex() > index) QTest::keyClick(combo, Qt::Key_Up);
   }
 
-  [[nodiscard]] std::set<int> Enabled(std::span<const int> ids) const {
-    std::set<int> enabled;
-    for (const int id : ids) {
-      if (Page().IsControlEnabled(id)) enabled.insert(id);
-    }
-    return enabled;
-  }
   [[nodiscard]] std::set<int> EnabledCommands() const { return Enabled(kCommandRadioIds); }
   [[nodiscard]] std::set<int> OpenFields() const { return Enabled(kFieldIds); }
   [[nodiscard]] int Chosen() const {
     return kCommandRadioIds.at(Page().RadioIndex(kAnticollision));
-  }
-
-  // The payloads after the start-up search and the set-up.
-  [[nodiscard]] std::vector<std::string> Commands() const {
-    auto payloads = PayloadsAfterSearch();
-    const auto setUpEnd = std::find(payloads.begin(), payloads.end(), "F1FF");
-    if (setUpEnd == payloads.end()) return payloads;
-    return {setUpEnd + 1, payloads.end()};
   }
 };
 

@@ -5,15 +5,13 @@
 
 #include <QComboBox>
 #include <QTest>
-#include <algorithm>
 #include <array>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "main_window_fixture.h"
 #include "pages/tab14443b.h"
+#include "protocol_page_fixture.h"
 #include "tabs/page_kind.h"
 
 namespace corvex {
@@ -33,44 +31,19 @@ constexpr std::array<int, 9> kFieldIds = {kPupi, kTr0,       kTr1,       kEof,  
 constexpr std::array<int, 8> kAtqbIds = {kAfi,          kApplications, kBitRate, kMaxFrame,
                                          kProtocolType, kFwi,          kAdc,     kFo};
 
-class Page14443BBoardTest : public testing::MainWindowFixture {
+class Page14443BBoardTest : public testing::ProtocolPageFixture {
  protected:
+  Page14443BBoardTest() : ProtocolPageFixture(gui::PageKind::k14443B, kExecute) {}
+
   void Open(std::string_view field) {
-    const auto scenario = dir.Path() / "field.json";
-    std::ofstream(scenario) << field;
-    StartBoard(3, {"--scenario", scenario.string()});
-    OpenMainWindow();
-    ClickTab(gui::PageIndex(gui::PageKind::k14443B));
+    OpenOn(field);
     Click(Page(), kSetProtocol);
-  }
-
-  [[nodiscard]] gui::Dialog& Page() const { return PageAt(gui::PageIndex(gui::PageKind::k14443B)); }
-
-  void Execute(int radio) const {
-    Click(Page(), radio);
-    Click(Page(), kExecute);
-  }
-
-  [[nodiscard]] std::set<int> Enabled(std::span<const int> ids) const {
-    std::set<int> enabled;
-    for (const int id : ids) {
-      if (Page().IsControlEnabled(id)) enabled.insert(id);
-    }
-    return enabled;
   }
 
   [[nodiscard]] std::vector<std::string> AtqbTexts() const {
     std::vector<std::string> texts;
     for (const int id : kAtqbIds) texts.push_back(Page().ItemText(id));
     return texts;
-  }
-
-  // The payloads after the start-up search and the set-up.
-  [[nodiscard]] std::vector<std::string> Commands() const {
-    auto payloads = PayloadsAfterSearch();
-    const auto setUpEnd = std::find(payloads.begin(), payloads.end(), "F1FF");
-    if (setUpEnd == payloads.end()) return payloads;
-    return {setUpEnd + 1, payloads.end()};
   }
 };
 

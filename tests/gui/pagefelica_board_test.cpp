@@ -5,13 +5,11 @@
 
 #include <QComboBox>
 #include <QTest>
-#include <algorithm>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "main_window_fixture.h"
 #include "pages/tabfelica.h"
+#include "protocol_page_fixture.h"
 #include "tabs/page_kind.h"
 
 namespace corvex {
@@ -28,17 +26,11 @@ constexpr std::string_view kField = R"({"tags": [
   {"type": "felica", "idm": "01FE0A0B0C0D0E0F", "pmm": "0120220427674EFF"}
 ]})";
 
-class PageFeliCaBoardTest : public testing::MainWindowFixture {
+class PageFeliCaBoardTest : public testing::ProtocolPageFixture {
  protected:
-  void SetUp() override {
-    const auto scenario = dir.Path() / "field.json";
-    std::ofstream(scenario) << kField;
-    StartBoard(3, {"--scenario", scenario.string()});
-    OpenMainWindow();
-    ClickTab(gui::PageIndex(gui::PageKind::kFeliCa));
-  }
+  PageFeliCaBoardTest() : ProtocolPageFixture(gui::PageKind::kFeliCa, kExecute) {}
 
-  [[nodiscard]] gui::Dialog& Page() const { return PageAt(gui::PageIndex(gui::PageKind::kFeliCa)); }
+  void SetUp() override { OpenOn(kField); }
 
   // The payloads after the start-up search.
   [[nodiscard]] std::vector<std::string> Sent() const { return PayloadsAfterSearch(); }

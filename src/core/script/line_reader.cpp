@@ -28,11 +28,15 @@ int LineReader::ReadCommand(KeywordTable keywords) {
   return Find(word, keywords, kInvalidKeywordMessage);
 }
 
-int LineReader::ReadSet(KeywordTable names, std::string& value) {
+int LineReader::ReadSet(KeywordTable names, std::string& value, int& halfPower) {
   std::string name;
   if (!Next(name, "set")) return -1;
   const int index = Find(name, names, kInvalidDataMessage);
   if (index < 0 || !Next(value, "data value")) return -1;
+  if (name == kPowerDataName) {
+    halfPower = Find(value, kPowerOptions, kInvalidPowerMessage);
+    if (halfPower < 0) return -1;
+  }
   return index;
 }
 

@@ -27,8 +27,9 @@ class LineReader {
   int ReadCommand(KeywordTable keywords);
 
   // The rest of a "set" line: the data name's index in `names` (-1 after showing why there is
-  // none) and the value word, which every module reads under the same description.
-  int ReadSet(KeywordTable names, std::string& value);
+  // none) and the value word, which every module reads under the same description. Every
+  // module's "power" takes one of kPowerOptions, whose position goes to `halfPower`.
+  int ReadSet(KeywordTable names, std::string& value, int& halfPower);
 
  private:
   std::string_view cursor_;

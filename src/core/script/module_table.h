@@ -29,7 +29,9 @@ inline constexpr const char* kInvalidSlotsMessage =
     "Invalid number_of_slots option '%s' in line %d";
 inline constexpr const char* kInvalidCodingMessage = "Invalid data coding '%s' in line %d";
 
-// The values of every module's "set power" line; a value's position is the half power flag.
+// Every module's "set power" line takes one of these values; a value's position is the half
+// power flag.
+inline constexpr std::string_view kPowerDataName = "power";
 inline constexpr std::array<std::string_view, 2> kPowerOptions = {"full", "half"};
 
 const std::array<ModuleEntry, 8>& ModuleTable();

@@ -32,21 +32,28 @@ QComboBox* NewIdentifierCombo(QWidget* parent, int digits) {
   return combo;
 }
 
-ProtocolPage::ProtocolPage(int resourceId, QWidget* parent, std::span<const int> commandRadioIds,
-                           std::span<const FieldControl> fields)
-    : Dialog(resourceId, parent), commandRadioIds_(commandRadioIds), fields_(fields) {}
+void ProtocolPage::OnCommand() {
+  UpdateData(true);
+  EnableFields(command_ >= 0 ? commandFields_.at(static_cast<std::size_t>(command_)) : 0U);
+}
+
+void ProtocolPage::WireCommands() {
+  OnClicked(setUp_.setProtocol, &ProtocolPage::OnSetProtocol);
+  OnClicked(setUp_.execute, &ProtocolPage::OnExecute);
+  for (const int id : commandRadioIds_) OnClicked(id, &ProtocolPage::OnCommand);
+}
 
 void ProtocolPage::ShowPageBox(std::string_view text) {
   Shell& shell = CurrentShell();
   shell.ShowMessageBox(std::string(text), shell.ApplicationName(), BoxButtons::kOk);
 }
 
-bool ProtocolPage::ExecuteAllowed(int protocolState, int command) const {
+bool ProtocolPage::ExecuteAllowed(int protocolState) const {
   if (!ProtocolGateOpen(protocolState)) {
     ShowPageBox(kSetProtocolMessage);
     return false;
   }
-  if (command < 0) {
+  if (command_ < 0) {
     ShowPageBox(kSelectCommandMessage);
     return false;
   }
@@ -59,7 +66,7 @@ void ProtocolPage::EnableFields(unsigned fields) {
   }
 }
 
-void ProtocolPage::ApplyAdvance(const CommandAdvance& advance, int& command) {
+void ProtocolPage::ApplyAdvance(const CommandAdvance& advance) {
   for (std::size_t index = 0; index < commandRadioIds_.size(); ++index) {
     const unsigned bit = 1U << index;
     if ((advance.enableCommands & bit) != 0) EnableControl(commandRadioIds_[index], true);
@@ -69,43 +76,56 @@ void ProtocolPage::ApplyAdvance(const CommandAdvance& advance, int& command) {
     if ((advance.enableFields & control.field) != 0) EnableControl(control.id, true);
     if ((advance.disableFields & control.field) != 0) EnableControl(control.id, false);
   }
-  if (advance.nextCommand >= 0) command = advance.nextCommand;
+  if (advance.nextCommand >= 0) command_ = advance.nextCommand;
 }
 
-QGroupBox* ProtocolPage::NewCommandGroup(std::span<const std::string_view> names) {
-  auto* group = new QGroupBox("Commands", this);
-  auto* column = new QVBoxLayout(group);
-  column->setSpacing(2);
-  const std::size_t count = std::min(names.size(), commandRadioIds_.size());
+void ProtocolPage::ResetCommands(const CommandAdvance& reset) {
+  UpdateData(true);
+  ApplyAdvance(reset);
+  UpdateData(false);
+  OnCommand();
+}
+
+void ProtocolPage::LayOutPage(QLayout* fields) {
+  auto* commands = new QGroupBox("Commands", this);
+  auto* commandColumn = new QVBoxLayout(commands);
+  commandColumn->setSpacing(2);
+  const std::size_t count = std::min(commandNames_.size(), commandRadioIds_.size());
   for (std::size_t index = 0; index < count; ++index) {
-    const QString caption =
-        QString::fromUtf8(names[index].data(), static_cast<qsizetype>(names[index].size()));
-    column->addWidget(Register(commandRadioIds_[index], new QRadioButton(caption, group)));
+    const std::string_view name = commandNames_[index];
+    commandColumn->addWidget(Register(
+        commandRadioIds_[index],
+        new QRadioButton(QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
+                         commands)));
   }
   RegisterRadioGroup(std::vector<int>(commandRadioIds_.begin(), commandRadioIds_.end()));
-  return group;
+
+  auto* power = new QHBoxLayout;
+  power->addWidget(Register(setUp_.fullPower, new QRadioButton("Full Power", this)));
+  power->addWidget(Register(setUp_.halfPower, new QRadioButton("Half Power", this)));
+  power->addStretch(1);
+  RegisterRadioGroup({setUp_.fullPower, setUp_.halfPower});
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addWidget(Register(setUp_.setProtocol, new QPushButton("Set Protocol", this)));
+  buttons->addWidget(Register(setUp_.execute, new QPushButton("Execute", this)));
+  buttons->addStretch(1);
+
+  auto* column = new QVBoxLayout;
+  column->addLayout(fields);
+  column->addLayout(power);
+  column->addLayout(buttons);
+  column->addStretch(1);
+
+  auto* page = new QHBoxLayout(this);
+  page->addWidget(commands, 0, Qt::AlignTop);
+  page->addLayout(column, 1);
 }
 
 void ProtocolPage::AddField(QGridLayout& grid, int row, int column, const char* label, int id,
                             int digits) {
   grid.addWidget(new QLabel(label, this), row, column);
   grid.addWidget(Register(id, NewShortField(this, digits)), row, column + 1);
-}
-
-QHBoxLayout* ProtocolPage::NewSetUpButtons(int setProtocolId, int executeId) {
-  auto* row = new QHBoxLayout;
-  row->addWidget(Register(setProtocolId, new QPushButton("Set Protocol", this)));
-  row->addWidget(Register(executeId, new QPushButton("Execute", this)));
-  row->addStretch(1);
-  return row;
-}
-
-QHBoxLayout* ProtocolPage::NewPowerRadios(int fullPowerId, int halfPowerId) {
-  auto* row = new QHBoxLayout;
-  row->addWidget(Register(fullPowerId, new QRadioButton("Full Power", this)));
-  row->addWidget(Register(halfPowerId, new QRadioButton("Half Power", this)));
-  RegisterRadioGroup({fullPowerId, halfPowerId});
-  return row;
 }
 
 void ProtocolPage::ShowIdentifiers(int comboId, const std::vector<std::string>& ids) {

@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "dialog/dialog.h"
-#include "protocols/command_advance.h"
+#include "protocols/command_table.h"
 
 class QComboBox;
 class QGridLayout;
-class QGroupBox;
-class QHBoxLayout;
+class QLayout;
 class QLineEdit;
 
 namespace corvex::gui {
@@ -36,50 +35,64 @@ QLineEdit* NewShortField(QWidget* parent, int digits);
 // An editable combo for identifiers of `digits` digits; what the user types adds no item.
 QComboBox* NewIdentifierCombo(QWidget* parent, int digits);
 
+// The controls every protocol page has besides its commands and fields.
+struct SetUpControls {
+  int fullPower;
+  int halfPower;
+  int setProtocol;
+  int execute;
+};
+
 class ProtocolPage : public Dialog {
   Q_OBJECT
 
  public:
+  // `commands`: the module's command table, rows with a `name` and the `fields` it takes;
   // `commandRadioIds`: the command radios in command index order; `fields`: the entry fields
-  // that the commands open. Both outlive the page.
-  ProtocolPage(int resourceId, QWidget* parent, std::span<const int> commandRadioIds,
-               std::span<const FieldControl> fields);
+  // that the commands open. The spans outlive the page.
+  template <class CommandTable>
+  ProtocolPage(int resourceId, QWidget* parent, const CommandTable& commands,
+               std::span<const int> commandRadioIds, std::span<const FieldControl> fields,
+               const SetUpControls& setUp)
+      : Dialog(resourceId, parent),
+        commandRadioIds_(commandRadioIds),
+        fields_(fields),
+        setUp_(setUp) {
+    for (const auto& row : commands) {
+      commandNames_.push_back(row.name);
+      commandFields_.push_back(row.fields);
+    }
+  }
 
  protected:
+  virtual void OnSetProtocol() = 0;
+  virtual void OnExecute() = 0;
+  // A command radio clicked: the chosen command's fields open, the others close.
+  virtual void OnCommand();
+
+  // The command radios, "Set Protocol" and "Execute" call the handlers above.
+  void WireCommands();
+
   // A box with an OK button, as the page's own refusals are shown (not logged).
   static void ShowPageBox(std::string_view text);
 
   // Whether Execute may go on: false after a box saying that the protocol wants setting up, or
   // that no command is chosen.
-  [[nodiscard]] bool ExecuteAllowed(int protocolState, int command) const;
+  [[nodiscard]] bool ExecuteAllowed(int protocolState) const;
 
   // Opens the entry fields of `fields` (the module's field bits) and closes the others.
   void EnableFields(unsigned fields);
-  // Opens the fields that `command` takes by the module's command table (rows with `fields`),
-  // none when no command is chosen.
-  template <class Table>
-  void EnableFieldsOf(const Table& table, int command) {
-    EnableFields(command >= 0 ? table.at(static_cast<std::size_t>(command)).fields : 0U);
-  }
 
-  // Enables and disables what `advance` names, and moves `command` (the radios' member) on.
-  void ApplyAdvance(const CommandAdvance& advance, int& command);
+  // Enables and disables what `advance` names, and moves the chosen command on.
+  void ApplyAdvance(const CommandAdvance& advance);
+  // When the page is shown: the module's `reset` advance, then the chosen command's fields.
+  void ResetCommands(const CommandAdvance& reset);
 
-  // A group box of radios, one per command of the module's table (each row has a `name`),
-  // registered under the command radio ids in order.
-  template <class Table>
-  QGroupBox* NewCommandGroup(const Table& table) {
-    std::vector<std::string_view> names;
-    for (const auto& row : table) names.push_back(row.name);
-    return NewCommandGroup(std::span<const std::string_view>(names));
-  }
-  QGroupBox* NewCommandGroup(std::span<const std::string_view> names);
+  // The page: the command radios in their group box on the left; on the right `fields`, the
+  // power radios and the set-up buttons.
+  void LayOutPage(QLayout* fields);
   // A label and, right of it, a short field registered under `id`.
   void AddField(QGridLayout& grid, int row, int column, const char* label, int id, int digits);
-  // The "Set Protocol" and "Execute" buttons in a row.
-  QHBoxLayout* NewSetUpButtons(int setProtocolId, int executeId);
-  // The "Full Power" and "Half Power" radios, registered as one group.
-  QHBoxLayout* NewPowerRadios(int fullPowerId, int halfPowerId);
 
   // The combo lists `ids` (each with its index as item data) and shows the first.
   void ShowIdentifiers(int comboId, const std::vector<std::string>& ids);
@@ -87,9 +100,14 @@ class ProtocolPage : public Dialog {
   [[nodiscard]] std::optional<std::size_t> ChosenIdentifier(
       int comboId, const std::vector<std::string>& ids) const;
 
+  int command_ = -1;  // the chosen command's index, the radios' member; -1 for none
+
  private:
   std::span<const int> commandRadioIds_;
   std::span<const FieldControl> fields_;
+  SetUpControls setUp_;
+  std::vector<std::string_view> commandNames_;
+  std::vector<unsigned> commandFields_;
 };
 
 }  // namespace corvex::gui

@@ -39,11 +39,10 @@ constexpr std::array<FieldControl, 5> kFieldControls = {{
 }  // namespace
 
 CTab14443A::CTab14443A(QWidget* parent)
-    : ProtocolPage(k14443APageResource, parent, kCommandRadioIds, kFieldControls) {
+    : ProtocolPage(k14443APageResource, parent, module::CommandTable(), kCommandRadioIds,
+                   kFieldControls, {kFullPower, kHalfPower, kSetProtocol, kExecute}) {
   BuildLayout();
-  OnClicked(kSetProtocol, &CTab14443A::OnSetProtocol);
-  OnClicked(kExecute, &CTab14443A::OnExecute);
-  for (const int id : kCommandRadioIds) OnClicked(id, &CTab14443A::OnCommand);
+  WireCommands();
   g_p14443APage = this;
 }
 
@@ -52,41 +51,31 @@ CTab14443A::~CTab14443A() {
 }
 
 void CTab14443A::BuildLayout() {
-  QGroupBox* commands = NewCommandGroup(module::CommandTable());
-
-  auto* uid = Register(kUid, NewIdentifierCombo(this, 20));
   auto* uidRow = new QHBoxLayout;
   uidRow->addWidget(new QLabel("UID", this));
-  uidRow->addWidget(uid);
+  uidRow->addWidget(Register(kUid, NewIdentifierCombo(this, 20)));
   uidRow->addWidget(Register(kUidCount, NewShortField(this, 2)));
   uidRow->addStretch(1);
 
   // What RATS asks for and what the ATS answers, beside each other.
-  auto* fields = new QGridLayout;
-  AddField(*fields, 0, 0, "FSDI", kFsdi, 1);
-  AddField(*fields, 1, 0, "CID", kCid, 1);
-  AddField(*fields, 2, 0, "DR", kDr, 1);
-  AddField(*fields, 3, 0, "DS", kDs, 1);
-  AddField(*fields, 0, 2, "FSCI", kFsci, 1);
-  AddField(*fields, 1, 2, "FWI", kFwi, 1);
-  AddField(*fields, 2, 2, "SFGI", kSfgi, 1);
-  fields->addWidget(Register(kNadSupported, new QCheckBox("NAD supproted", this)), 3, 2, 1, 2);
-  fields->addWidget(Register(kCidSupported, new QCheckBox("CID supported", this)), 4, 2, 1, 2);
-  fields->addWidget(new QLabel("History", this), 5, 0);
-  auto* history = Register(kHistory, new QLineEdit(this));
-  fields->addWidget(history, 5, 1, 1, 3);
-  fields->setColumnStretch(4, 1);
+  auto* ats = new QGridLayout;
+  AddField(*ats, 0, 0, "FSDI", kFsdi, 1);
+  AddField(*ats, 1, 0, "CID", kCid, 1);
+  AddField(*ats, 2, 0, "DR", kDr, 1);
+  AddField(*ats, 3, 0, "DS", kDs, 1);
+  AddField(*ats, 0, 2, "FSCI", kFsci, 1);
+  AddField(*ats, 1, 2, "FWI", kFwi, 1);
+  AddField(*ats, 2, 2, "SFGI", kSfgi, 1);
+  ats->addWidget(Register(kNadSupported, new QCheckBox("NAD supproted", this)), 3, 2, 1, 2);
+  ats->addWidget(Register(kCidSupported, new QCheckBox("CID supported", this)), 4, 2, 1, 2);
+  ats->addWidget(new QLabel("History", this), 5, 0);
+  ats->addWidget(Register(kHistory, new QLineEdit(this)), 5, 1, 1, 3);
+  ats->setColumnStretch(4, 1);
 
-  auto* exchange = new QVBoxLayout;
-  exchange->addLayout(uidRow);
-  exchange->addLayout(fields);
-  exchange->addLayout(NewPowerRadios(kFullPower, kHalfPower));
-  exchange->addLayout(NewSetUpButtons(kSetProtocol, kExecute));
-  exchange->addStretch(1);
-
-  auto* page = new QHBoxLayout(this);
-  page->addWidget(commands, 0, Qt::AlignTop);
-  page->addLayout(exchange, 1);
+  auto* fields = new QVBoxLayout;
+  fields->addLayout(uidRow);
+  fields->addLayout(ats);
+  LayOutPage(fields);
 
   // As the page's template has them: the UID list and every field wait for their command.
   for (const int id : {kUid, kUidCount, kFsdi, kCid, kFsci, kDr, kDs, kFwi, kSfgi, kNadSupported,
@@ -118,17 +107,7 @@ void CTab14443A::OnSetProtocol() {
   if (SetProtocol14443A() == 0) ShowDefaultSpecialFunctions();
 }
 
-void CTab14443A::OnCommand() {
-  UpdateData(true);
-  EnableFieldsOf(module::CommandTable(), command_);
-}
-
-void CTab14443A::ResetButtons() {
-  UpdateData(true);
-  ApplyAdvance(ResetAdvance14443A(), command_);
-  UpdateData(false);
-  OnCommand();
-}
+void CTab14443A::ResetButtons() { ResetCommands(ResetAdvance14443A()); }
 
 void CTab14443A::CopyPageToParams() const {
   Iso14443AParams& params = Params14443A();
@@ -141,7 +120,7 @@ void CTab14443A::CopyPageToParams() const {
 
 void CTab14443A::OnExecute() {
   UpdateData(true);
-  if (!ExecuteAllowed(ProtocolState14443A(), command_)) return;
+  if (!ExecuteAllowed(ProtocolState14443A())) return;
   CopyPageToParams();
   std::string reply;
   if (Send14443ACommand(command_, reply) != 0 || IsFirmwareErrorReply(reply)) return;
@@ -149,7 +128,7 @@ void CTab14443A::OnExecute() {
   if (command_ == module::kAnticollision) uidsFound = ShowAnticollision(reply);
   if (command_ == module::kRats && !ShowAts(reply)) return;
   if (const auto advance = CommandAdvance14443A(command_, uidsFound, reply)) {
-    ApplyAdvance(*advance, command_);
+    ApplyAdvance(*advance);
   }
   UpdateData(false);
 }

@@ -61,16 +61,14 @@ class CTab14443A final : public ProtocolPage {
  private:
   void BuildLayout();
 
-  void OnSetProtocol();
-  void OnCommand();
-  void OnExecute();
+  void OnSetProtocol() override;
+  void OnExecute() override;
 
   void CopyPageToParams() const;
   // Each returns the number of UIDs found, or whether the buttons may move on.
   std::size_t ShowAnticollision(const std::string& reply);
   bool ShowAts(const std::string& reply);
 
-  int command_ = -1;
   std::string uid_;  // the combo's text: the UID Select sends
   std::string uidCount_;
   std::string fsdi_ = "1";

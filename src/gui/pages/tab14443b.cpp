@@ -51,11 +51,10 @@ std::vector<std::string> Pupis(const std::vector<module::Atqb>& cards) {
 }  // namespace
 
 CTab14443B::CTab14443B(QWidget* parent)
-    : ProtocolPage(k14443BPageResource, parent, kCommandRadioIds, kFieldControls) {
+    : ProtocolPage(k14443BPageResource, parent, module::CommandTable(), kCommandRadioIds,
+                   kFieldControls, {kFullPower, kHalfPower, kSetProtocol, kExecute}) {
   BuildLayout();
-  OnClicked(kSetProtocol, &CTab14443B::OnSetProtocol);
-  OnClicked(kExecute, &CTab14443B::OnExecute);
-  for (const int id : kCommandRadioIds) OnClicked(id, &CTab14443B::OnCommand);
+  WireCommands();
   connect(ControlAs<QComboBox>(kPupi), &QComboBox::activated, this, &CTab14443B::OnPupiChosen);
   g_p14443BPage = this;
 }
@@ -65,8 +64,6 @@ CTab14443B::~CTab14443B() {
 }
 
 void CTab14443B::BuildLayout() {
-  QGroupBox* commands = NewCommandGroup(module::CommandTable());
-
   auto* pupiRow = new QHBoxLayout;
   pupiRow->addWidget(new QLabel("PUPI", this));
   pupiRow->addWidget(Register(kPupi, NewIdentifierCombo(this, 8)));
@@ -97,17 +94,11 @@ void CTab14443B::BuildLayout() {
   attribGrid->addWidget(Register(kEof, new QCheckBox("EOF", attrib)), 2, 3);
   attribGrid->setColumnStretch(4, 1);
 
-  auto* exchange = new QVBoxLayout;
-  exchange->addLayout(pupiRow);
-  exchange->addLayout(atqb);
-  exchange->addWidget(attrib);
-  exchange->addLayout(NewPowerRadios(kFullPower, kHalfPower));
-  exchange->addLayout(NewSetUpButtons(kSetProtocol, kExecute));
-  exchange->addStretch(1);
-
-  auto* page = new QHBoxLayout(this);
-  page->addWidget(commands, 0, Qt::AlignTop);
-  page->addLayout(exchange, 1);
+  auto* fields = new QVBoxLayout;
+  fields->addLayout(pupiRow);
+  fields->addLayout(atqb);
+  fields->addWidget(attrib);
+  LayOutPage(fields);
 
   // As the page's template has them: the list and every field wait for their command.
   for (const int id : {kPupi, kCardCount, kAfi, kApplications, kBitRate, kMaxFrame, kProtocolType,
@@ -144,17 +135,7 @@ void CTab14443B::OnSetProtocol() {
   if (SetProtocol14443B() == 0) ShowDefaultSpecialFunctions();
 }
 
-void CTab14443B::OnCommand() {
-  UpdateData(true);
-  EnableFieldsOf(module::CommandTable(), command_);
-}
-
-void CTab14443B::ResetButtons() {
-  UpdateData(true);
-  ApplyAdvance(ResetAdvance14443B(), command_);
-  UpdateData(false);
-  OnCommand();
-}
+void CTab14443B::ResetButtons() { ResetCommands(ResetAdvance14443B()); }
 
 void CTab14443B::CopyPageToParams() const {
   Iso14443BParams& params = Params14443B();
@@ -172,7 +153,7 @@ void CTab14443B::CopyPageToParams() const {
 
 void CTab14443B::OnExecute() {
   UpdateData(true);
-  if (!ExecuteAllowed(ProtocolState14443B(), command_)) return;
+  if (!ExecuteAllowed(ProtocolState14443B())) return;
   CopyPageToParams();
   std::string reply;
   if (Send14443BCommand(command_, reply) != 0) return;
@@ -193,7 +174,7 @@ void CTab14443B::ShowRequest(const std::string& reply) {
   cardCount_ = FormatText("%d", static_cast<int>(pupis.size()));
   SetAtqbTable(std::move(answers.cards));
   if (!pupis.empty()) ShowATQB(0);
-  ApplyAdvance(RequestAdvance14443B(), command_);
+  ApplyAdvance(RequestAdvance14443B());
   UpdateData(false);
 }
 

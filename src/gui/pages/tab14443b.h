@@ -63,9 +63,8 @@ class CTab14443B final : public ProtocolPage {
  private:
   void BuildLayout();
 
-  void OnSetProtocol();
-  void OnCommand();
-  void OnExecute();
+  void OnSetProtocol() override;
+  void OnExecute() override;
   void OnPupiChosen();
 
   void CopyPageToParams() const;
@@ -73,7 +72,6 @@ class CTab14443B final : public ProtocolPage {
   // The ATQB of table entry `index` in the fields.
   void ShowATQB(std::size_t index);
 
-  int command_ = -1;
   std::string pupi_;  // the combo's text: the card Attrib and Halt address
   std::string cardCount_;
   std::string afi_;

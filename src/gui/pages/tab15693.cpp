@@ -67,8 +67,10 @@ QLineEdit* NewReadOnlyNumber(QWidget* parent) {
 }  // namespace
 
 CTab15693::CTab15693(QWidget* parent)
-    : ProtocolPage(k15693PageResource, parent, kCommandRadioIds, kFieldControls),
+    : ProtocolPage(k15693PageResource, parent, CommandTable15693(), kCommandRadioIds,
+                   kFieldControls, {kFullPowerId, kHalfPowerId, kSetProtocolId, kExecuteId}),
       dataCoding_(kDataCodings[0]) {
+  command_ = kInventory15693;
   BuildLayout();
   WireControls();
 }
@@ -189,11 +191,9 @@ void CTab15693::BuildLayout() {
 }
 
 void CTab15693::WireControls() {
-  OnClicked(kSetProtocolId, &CTab15693::OnSetProtocol);
-  for (const int id : kCommandRadioIds) OnClicked(id, &CTab15693::OnCommand);
+  WireCommands();
   OnClicked(kSelectFlagId, &CTab15693::OnSelectFlag);
   OnClicked(kCustomCommandsId, &CTab15693::OnCustomCommands);
-  OnClicked(kExecuteId, &CTab15693::OnExecute);
   connect(ControlAs<QComboBox>(kUidId), &QComboBox::activated, this, &CTab15693::OnUidSelected);
 }
 
@@ -285,7 +285,7 @@ void CTab15693::CopyPageToParams() const {
 
 void CTab15693::OnExecute() {
   UpdateData(true);
-  if (!ExecuteAllowed(Coding15693(), command_)) return;
+  if (!ExecuteAllowed(Coding15693())) return;
   CopyPageToParams();
   std::string reply;
   if (Send15693Command(command_, reply) != 0) return;

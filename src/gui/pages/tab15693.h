@@ -75,11 +75,12 @@ class CTab15693 final : public ProtocolPage {
   void BuildLayout();
   void WireControls();
 
-  void OnSetProtocol();
-  void OnCommand();
+  void OnSetProtocol() override;
+  // Inventory gives two flags other names, and takes its AFI only while it is present.
+  void OnCommand() override;
   void OnSelectFlag();
   void OnCustomCommands();
-  void OnExecute();
+  void OnExecute() override;
   void OnUidSelected();
 
   // Only the fields the selected command takes are open for entry.
@@ -90,7 +91,6 @@ class CTab15693 final : public ProtocolPage {
   void ShowBlocks(const std::string& reply);
   void ShowSystemInfo(const std::string& reply);
 
-  int command_ = 0;
   int customCommandsShown_ = 0;
   std::string dataCoding_;
   int doubleSubCarrier_ = 0;

@@ -39,11 +39,10 @@ std::vector<std::string> Idms(const std::vector<module::Card>& cards) {
 }  // namespace
 
 CTabFeliCa::CTabFeliCa(QWidget* parent)
-    : ProtocolPage(kFeliCaPageResource, parent, kCommandRadioIds, kFieldControls) {
+    : ProtocolPage(kFeliCaPageResource, parent, module::CommandTable(), kCommandRadioIds,
+                   kFieldControls, {kFullPower, kHalfPower, kSetProtocol, kExecute}) {
   BuildLayout();
-  OnClicked(kSetProtocol, &CTabFeliCa::OnSetProtocol);
-  OnClicked(kExecute, &CTabFeliCa::OnExecute);
-  for (const int id : kCommandRadioIds) OnClicked(id, &CTabFeliCa::OnCommand);
+  WireCommands();
   connect(ControlAs<QComboBox>(kIdm), &QComboBox::activated, this, &CTabFeliCa::OnIdmChosen);
   g_pFeliCaPage = this;
 }
@@ -53,8 +52,6 @@ CTabFeliCa::~CTabFeliCa() {
 }
 
 void CTabFeliCa::BuildLayout() {
-  QGroupBox* commands = NewCommandGroup(module::CommandTable());
-
   auto* idmRow = new QHBoxLayout;
   idmRow->addWidget(new QLabel("Manufacturer ID", this));
   idmRow->addWidget(Register(kIdm, NewIdentifierCombo(this, kIdDigits)));
@@ -71,16 +68,10 @@ void CTabFeliCa::BuildLayout() {
   for (const std::string_view text : kSpeeds) AddComboItem(kSpeed, text);
   fields->setColumnStretch(2, 1);
 
-  auto* exchange = new QVBoxLayout;
-  exchange->addLayout(idmRow);
-  exchange->addLayout(fields);
-  exchange->addLayout(NewPowerRadios(kFullPower, kHalfPower));
-  exchange->addLayout(NewSetUpButtons(kSetProtocol, kExecute));
-  exchange->addStretch(1);
-
-  auto* page = new QHBoxLayout(this);
-  page->addWidget(commands, 0, Qt::AlignTop);
-  page->addLayout(exchange, 1);
+  auto* column = new QVBoxLayout;
+  column->addLayout(idmRow);
+  column->addLayout(fields);
+  LayOutPage(column);
 
   // As the page's template has them; only the speed is open from the start.
   for (const int id : {kIdm, kCardCount, kPmm, kRequestedData, kSlots, kCheck, kUpdate}) {
@@ -107,23 +98,15 @@ void CTabFeliCa::OnSetProtocol() {
   if (SetProtocolFeliCa() == 0) ShowDefaultSpecialFunctions();
 }
 
-void CTabFeliCa::OnCommand() {
-  UpdateData(true);
-  EnableFieldsOf(module::CommandTable(), command_);
-}
-
 void CTabFeliCa::ResetButtons() {
-  UpdateData(true);
-  ApplyAdvance(ResetAdvanceFeliCa(), command_);
   ShowControl(kCheck, false);
   ShowControl(kUpdate, false);
-  UpdateData(false);
-  OnCommand();
+  ResetCommands(ResetAdvanceFeliCa());
 }
 
 void CTabFeliCa::OnExecute() {
   UpdateData(true);
-  if (!ExecuteAllowed(ProtocolStateFeliCa(), command_)) return;
+  if (!ExecuteAllowed(ProtocolStateFeliCa())) return;
   FeliCaParams& params = ParamsFeliCa();
   params.mid = idm_;
   params.numberOfSlots = slots_;

@@ -55,15 +55,13 @@ class CTabFeliCa final : public ProtocolPage {
  private:
   void BuildLayout();
 
-  void OnSetProtocol();
-  void OnCommand();
-  void OnExecute();
+  void OnSetProtocol() override;
+  void OnExecute() override;
   void OnIdmChosen();
 
   void ShowPolling(const std::string& reply);
   void ShowCard(std::size_t index);
 
-  int command_ = -1;
   std::string cardCount_;
   std::string idm_;  // the combo's text: the card Check and Update address
   std::string pmm_;

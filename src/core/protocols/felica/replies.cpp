@@ -1,6 +1,5 @@
 #include "protocols/felica/replies.h"
 
-#include "link/hex_field.h"
 #include "link/reply_groups.h"
 #include "log/log.h"
 #include "text/format_text.h"
@@ -14,7 +13,6 @@ constexpr std::size_t kResponseDigits = 36;
 constexpr std::size_t kHeaderDigits = 4;
 constexpr std::size_t kIdDigits = 16;
 
-constexpr std::string_view kErrorStart = "[x";
 constexpr unsigned kInvalidServicesCode = 0xA1;
 
 // Find tags polls one time slot.
@@ -40,12 +38,11 @@ std::vector<Card> felica::DecodePollingReply(std::string_view reply, std::size_t
 }
 
 bool ReportFeliCaFirmwareError(std::string_view reply) {
-  const std::size_t start = reply.find(kErrorStart);
-  if (start == std::string_view::npos) return false;
-  const unsigned code = ParseHexNumber(reply.substr(start + kErrorStart.size())).value_or(0);
-  if (code != 0) {
+  const auto code = FirmwareErrorCode(reply);
+  if (!code) return false;
+  if (*code != 0) {
     const std::string_view text =
-        code == kInvalidServicesCode ? kInvalidServicesText : kUnknownErrorText;
+        *code == kInvalidServicesCode ? kInvalidServicesText : kUnknownErrorText;
     LogMessage(FormatText(kFirmwareErrorPattern, std::string(text).c_str()));
   }
   return true;

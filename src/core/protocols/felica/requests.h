@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "protocols/command_advance.h"
+#include "protocols/command_table.h"
 
 namespace corvex {
 
@@ -36,11 +36,6 @@ inline constexpr int kCommandCount = 3;
 enum Field : unsigned {
   kSlotsField = 1U << 0,
   kMidField = 1U << 1,
-};
-
-struct CommandRow {
-  std::string_view name;  // as the page shows it
-  unsigned fields;        // the page opens these for entry while the command is chosen
 };
 
 const std::array<CommandRow, kCommandCount>& CommandTable();

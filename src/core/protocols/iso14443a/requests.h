@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "protocols/command_advance.h"
+#include "protocols/command_table.h"
 
 namespace corvex {
 
@@ -42,11 +42,6 @@ enum Field : unsigned {
   kCidField = 1U << 2,
   kDrField = 1U << 3,
   kDsField = 1U << 4,
-};
-
-struct CommandRow {
-  std::string_view name;  // as the page shows it
-  unsigned fields;        // the page opens these for entry while the command is chosen
 };
 
 const std::array<CommandRow, kCommandCount>& CommandTable();

@@ -5,27 +5,23 @@
 #include "protocols/iso14443a/requests.h"
 #include "script/line_reader.h"
 #include "script/module_table.h"
+#include "script/protocol_lines.h"
 
 namespace corvex {
 namespace {
 
-// Indices 0 to 5 are command indices.
+// The command indices first, then set-up and parameters.
 constexpr std::array<std::string_view, 8> kCommandKeywords = {
     "anticollision", "select", "HLTA", "deselect", "RATS", "PPS", "set_protocol", "set"};
-constexpr int kSetProtocolKeyword = 6;
 
 enum ValueName : int { kUidValue, kFsdiValue, kCidValue, kDrValue, kDsValue, kPowerValue };
 constexpr std::array<std::string_view, 6> kValueNames = {"UID", "FSDI", "CID", "DR", "DS", "power"};
 
 int HandleSet(int execute, LineReader& reader) {
   std::string value;
-  const int valueName = reader.ReadSet(kValueNames, value);
-  if (valueName < 0) return 1;
   int power = 0;
-  if (valueName == kPowerValue) {
-    power = reader.Find(value, kPowerOptions, kInvalidPowerMessage);
-    if (power < 0) return 1;
-  }
+  const int valueName = reader.ReadSet(kValueNames, value, power);
+  if (valueName < 0) return 1;
   if (execute == 0) return 0;
 
   Iso14443AParams& params = Params14443A();
@@ -56,20 +52,9 @@ int HandleSet(int execute, LineReader& reader) {
 
 int Handle14443ACommand(int execute, std::string_view line, std::string_view fileName,
                         int lineNumber, std::string& reply) {
-  LineReader reader(line, fileName, lineNumber);
-  const int keyword = reader.ReadCommand(kCommandKeywords);
-  if (keyword == LineReader::kCommentLine) return 0;
-  if (keyword < 0) return 1;
-  if (keyword < iso14443a::kCommandCount) {
-    // The exchange's own outcome is the reply the program checks, not the line's result.
-    if (execute != 0) Send14443ACommand(keyword, reply);
-    return 0;
-  }
-  if (keyword == kSetProtocolKeyword) {
-    if (execute != 0) SetProtocol14443A();
-    return 0;
-  }
-  return HandleSet(execute, reader);
+  static constexpr ProtocolLines kLines = {kCommandKeywords, &Send14443ACommand, &SetProtocol14443A,
+                                           &HandleSet};
+  return HandleProtocolLine(kLines, execute, line, fileName, lineNumber, reply);
 }
 
 }  // namespace corvex

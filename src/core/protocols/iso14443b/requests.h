@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "protocols/command_advance.h"
+#include "protocols/command_table.h"
 
 namespace corvex {
 
@@ -53,11 +53,6 @@ enum Field : unsigned {
   kPiccToPcdField = 1U << 6,
   kCidField = 1U << 7,
   kMaxFrameField = 1U << 8,
-};
-
-struct CommandRow {
-  std::string_view name;  // as the page shows it
-  unsigned fields;        // the page opens these for entry while the command is chosen
 };
 
 const std::array<CommandRow, kCommandCount>& CommandTable();

@@ -5,14 +5,14 @@
 #include "protocols/iso14443b/requests.h"
 #include "script/line_reader.h"
 #include "script/module_table.h"
+#include "script/protocol_lines.h"
 
 namespace corvex {
 namespace {
 
-// Indices 0 to 3 are command indices.
+// The command indices first, then set-up and parameters.
 constexpr std::array<std::string_view, 6> kCommandKeywords = {"request", "wake_up",      "attrib",
                                                               "halt",    "set_protocol", "set"};
-constexpr int kSetProtocolKeyword = 4;
 
 enum ValueName : int {
   kPupiValue,
@@ -30,13 +30,9 @@ constexpr std::array<std::string_view, 9> kValueNames = {
 
 int HandleSet(int execute, LineReader& reader) {
   std::string value;
-  const int valueName = reader.ReadSet(kValueNames, value);
-  if (valueName < 0) return 1;
   int power = 0;
-  if (valueName == kPowerValue) {
-    power = reader.Find(value, kPowerOptions, kInvalidPowerMessage);
-    if (power < 0) return 1;
-  }
+  const int valueName = reader.ReadSet(kValueNames, value, power);
+  if (valueName < 0) return 1;
   if (execute == 0) return 0;
 
   Iso14443BParams& params = Params14443B();
@@ -79,20 +75,9 @@ int HandleSet(int execute, LineReader& reader) {
 
 int Handle14443BCommand(int execute, std::string_view line, std::string_view fileName,
                         int lineNumber, std::string& reply) {
-  LineReader reader(line, fileName, lineNumber);
-  const int keyword = reader.ReadCommand(kCommandKeywords);
-  if (keyword == LineReader::kCommentLine) return 0;
-  if (keyword < 0) return 1;
-  if (keyword < iso14443b::kCommandCount) {
-    // The exchange's own outcome is the reply the program checks, not the line's result.
-    if (execute != 0) Send14443BCommand(keyword, reply);
-    return 0;
-  }
-  if (keyword == kSetProtocolKeyword) {
-    if (execute != 0) SetProtocol14443B();
-    return 0;
-  }
-  return HandleSet(execute, reader);
+  static constexpr ProtocolLines kLines = {kCommandKeywords, &Send14443BCommand, &SetProtocol14443B,
+                                           &HandleSet};
+  return HandleProtocolLine(kLines, execute, line, fileName, lineNumber, reply);
 }
 
 }  // namespace corvex

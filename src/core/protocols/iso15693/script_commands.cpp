@@ -88,15 +88,13 @@ int HandleFlag(int execute, LineReader& reader) {
 
 int HandleSet(int execute, LineReader& reader) {
   std::string value;
-  const int valueName = reader.ReadSet(kValueNames, value);
+  int power = 0;
+  const int valueName = reader.ReadSet(kValueNames, value, power);
   if (valueName < 0) return 1;
-  int option = 0;
-  if (valueName == kDataCodingValue) {
-    option = reader.Find(value, kDataCodingNames, kInvalidCodingMessage);
-  } else if (valueName == kPowerValue) {
-    option = reader.Find(value, kPowerOptions, kInvalidPowerMessage);
+  if (valueName == kDataCodingValue &&
+      reader.Find(value, kDataCodingNames, kInvalidCodingMessage) < 0) {
+    return 1;
   }
-  if (option < 0) return 1;
   if (execute == 0) return 0;
 
   Iso15693Params& params = Params15693();
@@ -123,7 +121,7 @@ int HandleSet(int execute, LineReader& reader) {
       params.dataCodingMode = value;
       break;
     default:
-      params.halfPower = option;
+      params.halfPower = power;
       break;
   }
   return 0;

@@ -1,11 +1,18 @@
-// How a protocol page's command buttons move on: after a command, or when the page is shown,
-// some command radios and entry fields open, others close, and the radio may move to the next
-// sensible command. The module owns this flow; its page maps the bits to its controls.
+// What a protocol module tells its page about its commands: each command's name and the entry
+// fields it takes, and how the command buttons move on. After a command, or when the page is
+// shown, some command radios and entry fields open, others close, and the radio may move to the
+// next sensible command. The module owns this flow; its page maps the bits to its controls.
 #pragma once
 
 #include <initializer_list>
+#include <string_view>
 
 namespace corvex {
+
+struct CommandRow {
+  std::string_view name;  // as the page shows it
+  unsigned fields;        // the module's field bits: the page opens these while it is chosen
+};
 
 struct CommandAdvance {
   unsigned enableCommands = 0;  // bit n: the command of index n
