@@ -43,18 +43,13 @@ void ProtocolPage::WireCommands() {
   for (const int id : commandRadioIds_) OnClicked(id, &ProtocolPage::OnCommand);
 }
 
-void ProtocolPage::ShowPageBox(std::string_view text) {
-  Shell& shell = CurrentShell();
-  shell.ShowMessageBox(std::string(text), shell.ApplicationName(), BoxButtons::kOk);
-}
-
 bool ProtocolPage::ExecuteAllowed(int protocolState) const {
   if (!ProtocolGateOpen(protocolState)) {
-    ShowPageBox(kSetProtocolMessage);
+    ShowMessage(kSetProtocolMessage);
     return false;
   }
   if (command_ < 0) {
-    ShowPageBox(kSelectCommandMessage);
+    ShowMessage(kSelectCommandMessage);
     return false;
   }
   return true;

@@ -73,11 +73,8 @@ class ProtocolPage : public Dialog {
   // The command radios, "Set Protocol" and "Execute" call the handlers above.
   void WireCommands();
 
-  // A box with an OK button, as the page's own refusals are shown (not logged).
-  static void ShowPageBox(std::string_view text);
-
-  // Whether Execute may go on: false after a box saying that the protocol wants setting up, or
-  // that no command is chosen.
+  // Whether Execute may go on: false after a box (logged nowhere) saying that the protocol
+  // wants setting up, or that no command is chosen.
   [[nodiscard]] bool ExecuteAllowed(int protocolState) const;
 
   // Opens the entry fields of `fields` (the module's field bits) and closes the others.
