@@ -10,6 +10,8 @@
 #include "chip_commands.h"
 #include "hex_text.h"
 #include "host_exit_text.h"
+#include "responders/brisa_responder.h"
+#include "responders/epc_responder.h"
 #include "responders/felica_responder.h"
 #include "responders/iso14443a_responder.h"
 #include "responders/iso14443b_responder.h"
@@ -56,6 +58,8 @@ Board::Board(BoardSetup setup) : setup_(std::move(setup)), output_(setup_.faults
   registry_.AddResponder(std::make_unique<Iso14443AResponder>());
   registry_.AddResponder(std::make_unique<Iso14443BResponder>());
   registry_.AddResponder(std::make_unique<FeliCaResponder>());
+  registry_.AddResponder(std::make_unique<BrisaResponder>());
+  registry_.AddResponder(std::make_unique<EpcResponder>());
   for (const auto& [address, value] : setup_.scenario.RegisterPresets()) {
     state_.registers.Preset(address, value);
   }

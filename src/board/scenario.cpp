@@ -1,11 +1,14 @@
 #include "scenario.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "chip_registers.h"
 #include "default_scenario.h"
 #include "hex_text.h"
+#include "responders/brisa_scenario.h"
+#include "responders/epc_scenario.h"
 #include "responders/felica_scenario.h"
 #include "responders/iso14443a_scenario.h"
 #include "responders/iso14443b_scenario.h"
@@ -15,7 +18,7 @@
 namespace corvex::board {
 namespace {
 
-using namespace scenario;
+using namespace scenario_json;
 
 bool ParseVersion(const Json& value, std::string& version, std::string& error) {
   const auto* text = value.get_ptr<const std::string*>();
@@ -48,10 +51,8 @@ struct TagType {
 
 // Each protocol's tags add their type here; the parsers live beside their responders.
 constexpr TagType kTagTypes[] = {
-    {"15693", &ParseIso15693Tag},
-    {"14443A", &ParseIso14443ACard},
-    {"14443B", &ParseIso14443BCard},
-    {"felica", &ParseFeliCaCard},
+    {"15693", &ParseIso15693Tag}, {"14443A", &ParseIso14443ACard}, {"14443B", &ParseIso14443BCard},
+    {"felica", &ParseFeliCaCard}, {"brisa", &ParseBrisaTag},       {"epc", &ParseEpcTag},
 };
 
 bool ParseTags(const Json& value, TagField& field, std::string& error) {

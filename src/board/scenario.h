@@ -8,8 +8,9 @@
 //   }
 //
 // Hexadecimal values are texts of exactly two digits per byte, either case. Each tag type is
-// described beside its parser (responders/*_scenario.h): "15693", "14443A", "14443B" and
-// "felica". A field may hold tags of every type at once; each answers only its own protocol.
+// described beside its parser (responders/*_scenario.h): "15693", "14443A", "14443B", "felica",
+// "brisa" and "epc". A field may hold tags of every type at once; each answers only its own
+// protocol.
 //
 // Anything else (an unknown key, a value of the wrong kind, a repeated identity) stops the start
 // with the file and the place in it named.

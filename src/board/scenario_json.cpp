@@ -4,7 +4,7 @@
 
 #include "hex_text.h"
 
-namespace corvex::board::scenario {
+namespace corvex::board::scenario_json {
 
 bool Fail(std::string& error, std::string_view where, std::string_view what) {
   error = where.empty() ? std::string(what) : std::string(where) + ": " + std::string(what);
@@ -38,12 +38,34 @@ bool CheckKeys(const Json& object, std::string_view where, std::initializer_list
   return true;
 }
 
+std::optional<Bytes> HexValue(const Json& value, std::string_view where, std::size_t bytes,
+                              std::string& error) {
+  return HexValue(value, where, bytes, bytes, error);
+}
+
+std::optional<Bytes> HexValue(const Json& value, std::string_view where, std::size_t minBytes,
+                              std::size_t maxBytes, std::string& error) {
+  const auto* text = value.get_ptr<const std::string*>();
+  std::optional<Bytes> parsed;
+  if (text != nullptr && text->size() >= 2 * minBytes && text->size() <= 2 * maxBytes) {
+    parsed = ParseHexBytes(*text);
+  }
+  if (!parsed) {
+    const std::string digits = minBytes == maxBytes
+                                   ? std::to_string(2 * minBytes)
+                                   : "an even number (" + std::to_string(2 * minBytes) + " to " +
+                                         std::to_string(2 * maxBytes) + ") of";
+    Fail(error, where, "expected a text of " + digits + " hex digits");
+  }
+  return parsed;
+}
+
 std::optional<Bytes> HexValueOf(const Json& value, std::string_view where,
                                 std::initializer_list<std::size_t> lengths, std::string& error) {
   const auto* text = value.get_ptr<const std::string*>();
   std::optional<Bytes> parsed;
-  if (text != nullptr && std::ranges::find(lengths, text->size() / 2) != lengths.end() &&
-      text->size() % 2 == 0) {
+  if (text != nullptr && text->size() % 2 == 0 &&
+      std::ranges::find(lengths, text->size() / 2) != lengths.end()) {
     parsed = ParseHexBytes(*text);
   }
   if (parsed) return parsed;
@@ -56,27 +78,6 @@ std::optional<Bytes> HexValueOf(const Json& value, std::string_view where,
   }
   Fail(error, where, "expected a text of " + digits + " hex digits");
   return std::nullopt;
-}
-
-std::optional<Bytes> HexValue(const Json& value, std::string_view where, std::size_t bytes,
-                              std::string& error) {
-  return HexValueOf(value, where, {bytes}, error);
-}
-
-std::optional<Bytes> HexValueBetween(const Json& value, std::string_view where,
-                                     std::size_t minBytes, std::size_t maxBytes,
-                                     std::string& error) {
-  const auto* text = value.get_ptr<const std::string*>();
-  std::optional<Bytes> parsed;
-  if (text != nullptr && text->size() >= 2 * minBytes && text->size() <= 2 * maxBytes) {
-    parsed = ParseHexBytes(*text);
-  }
-  if (!parsed) {
-    Fail(error, where,
-         "expected a text of " + std::to_string(2 * minBytes) + " to " +
-             std::to_string(2 * maxBytes) + " hex digits, two per byte");
-  }
-  return parsed;
 }
 
 std::optional<std::uint8_t> HexByte(const Json& value, std::string_view where, std::string& error) {
@@ -96,4 +97,31 @@ std::optional<int> WholeNumber(const Json& value, std::string_view where, int mi
   return std::nullopt;
 }
 
-}  // namespace corvex::board::scenario
+bool ParseBlocks(const Json& object, std::string_view where, std::size_t blockSize,
+                 std::vector<Bytes>& blocks, std::vector<bool>& locked, std::string& error) {
+  const std::string blocksWhere = Member(where, "blocks");
+  const Json& list = object["blocks"];
+  if (!list.is_array() || list.empty() || list.size() > kMaxBlocks) {
+    return Fail(error, blocksWhere,
+                "expected a list of 1 to " + std::to_string(kMaxBlocks) + " blocks");
+  }
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    auto block = HexValue(list[i], Element(blocksWhere, i), blockSize, error);
+    if (!block) return false;
+    blocks.push_back(std::move(*block));
+  }
+  locked.assign(blocks.size(), false);
+  if (!object.contains("locked")) return true;
+  const std::string lockedWhere = Member(where, "locked");
+  const Json& numbers = object["locked"];
+  if (!numbers.is_array()) return Fail(error, lockedWhere, "expected a list of block numbers");
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const auto block = WholeNumber(numbers[i], Element(lockedWhere, i), 0,
+                                   static_cast<int>(blocks.size()) - 1, error);
+    if (!block) return false;
+    locked[static_cast<std::size_t>(*block)] = true;
+  }
+  return true;
+}
+
+}  // namespace corvex::board::scenario_json

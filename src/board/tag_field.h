@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "responders/brisa_tag.h"
+#include "responders/epc_tag.h"
 #include "responders/felica_card.h"
 #include "responders/iso14443a_card.h"
 #include "responders/iso14443b_card.h"
@@ -18,6 +20,8 @@ struct TagField {
   std::vector<Iso14443ACard> iso14443a;
   std::vector<Iso14443BCard> iso14443b;
   std::vector<FeliCaCard> felica;
+  std::vector<BrisaTag> brisa;
+  std::vector<EpcTag> epc;
 
   friend bool operator==(const TagField&, const TagField&) = default;
 };

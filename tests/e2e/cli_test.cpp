@@ -17,15 +17,18 @@
 #include "board_process.h"
 #include "log_lines.h"
 #include "run_process.h"
+#include "script/module_table.h"
 #include "temp_dir.h"
 
 namespace corvex {
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
+using ::testing::Not;
 
 class CliTest : public ::testing::Test {
  protected:
@@ -185,6 +188,15 @@ TEST_F(CliTest, HelpIsPrintedWithoutSendingAnything) {
   }
   EXPECT_EQ(Trace(), "");
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rfid-reader.log"));
+}
+
+TEST_F(CliTest, ModuleHelpNamesEveryModuleWithCommands) {
+  const auto result = Cli({"module", "--help"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  for (const ModuleEntry& module : ModuleTable()) {
+    if (module.handler == nullptr) continue;
+    EXPECT_THAT(result.out, HasSubstr("\"" + std::string(module.name) + "\"")) << module.name;
+  }
 }
 
 TEST_F(CliTest, VersionIsTheProjects) {
@@ -354,6 +366,83 @@ INSTANTIATE_TEST_SUITE_P(
                        "[120101020304050607081112131415161718]"
                        "[120101FE0A0B0C0D0E0F0120220427674EFF]\n[xA1]\n",
                        {"100121", "100021011B", "F000", "F1FF", "4401", "18000601"}}));
+
+// A board whose field is the Brisa and EPC example: two tags of each kind.
+class BrisaEpcCliTest : public CliTest {
+ protected:
+  testing::BoardProcess board{
+      dir.Path(),
+      3,
+      {"--trace", "trace", "--scenario", CORVEX_EXAMPLE_SCENARIOS "/brisa-epc.json"}};
+};
+
+TEST_F(BrisaEpcCliTest, BrisaLinesPollAddressAndWriteTheTags) {
+  const auto result =
+      Cli({"--port", "COM3", "module", "BRISA", "set_protocol", "SID_poll", "flag info 1",
+           "SID_poll", "flag addressed 1", "set SID 1A2B3C4D", "get_version", "set block_size 4",
+           "set block_number 01", "set data DEADBEEF", "put_block", "get_block",
+           "set block_number 00", "put_block_lock"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "[1A2B3C4D][5E6F7081]\n"
+            "[1A2B3C4D,0704][5E6F7081,0302]\n"
+            "[000102]\n"
+            "[00]\n"
+            "[00DEADBEEF]\n"
+            "[0112]\n");
+  EXPECT_THAT(Trace(), HasSubstr("\n011300030418002a1A2B3C4D01DEADBEEF0000\n"));
+}
+
+TEST_F(BrisaEpcCliTest, EpcLinesRunARoundWriteAndDestroyWithoutThePasswordInTheLog) {
+  const auto result = Cli({"--port", "COM3", "module", "EPC", "set_protocol",
+                           "set number_of_slots 4", "begin_round", "set block_number 04",
+                           "set data A5", "block_write", "set EPC 3005FB63AC1F3681EC880468",
+                           "set password A1B2C3", "destroy", "complete_reset", "begin_round"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out,
+            "[3005FB63AC1F3681EC880468][E2003412DC030119][][]\n"
+            "[00]\n"
+            "[00]\n"
+            "[]\n"
+            "[][E2003412DC030119][][]\n");
+  // The board got the password; the log shows asterisks in its place.
+  EXPECT_THAT(Trace(), HasSubstr("1800023005FB63AC1F3681EC880468A1B2C30000\n"));
+  const std::string log = dir.ReadFile("rfid-reader.log");
+  EXPECT_THAT(log, Not(HasSubstr("A1B2C3")));
+  EXPECT_THAT(testing::LogTexts(log), Contains("--> 0119000304180002"
+                                               "3005FB63AC1F3681EC880468******0000"));
+}
+
+TEST_F(BrisaEpcCliTest, AnEchoingBoardRepeatsThePasswordButTheLogDoesNot) {
+  ASSERT_EQ(Cli({"--port", "COM3", "send", "F1"}).exitStatus, 0);
+  const auto result = Cli({"--port", "COM3", "module", "EPC", "set_protocol",
+                           "set EPC E2003412DC030119", "set password 5A5A5A", "destroy"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_THAT(result.out, HasSubstr("[00]"));
+  const std::string log = dir.ReadFile("rfid-reader.log");
+  EXPECT_THAT(log, Not(HasSubstr("5A5A5A")));
+  EXPECT_THAT(testing::LogTexts(log), Contains("<-- 0115000304180002E2003412DC030119******0000"));
+}
+
+TEST_F(BrisaEpcCliTest, ModuleLineMistakesOfBrisaAndEpcSendNothing) {
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"BRISA", "set_protocol", "flag addressed 2"},
+       "corvex-cli: Invalid flag value '2' in line 2\n"},
+      {{"EPC", "set number_of_slots 16"},
+       "corvex-cli: Invalid number_of_slots option '16' in line 1\n"},
+      {{"EPC", "set_protocol", "flag info 1"}, "corvex-cli: Invalid keyword 'flag' in line 2\n"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    std::vector<std::string> command = {"--port", "COM3", "module"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const auto result = Cli(command);
+    EXPECT_EQ(result.exitStatus, 2) << message;
+    EXPECT_EQ(result.err, message);
+  }
+  EXPECT_EQ(Trace(), "");
+}
 
 }  // namespace
 }  // namespace corvex

@@ -5,6 +5,8 @@
 #include "link/port_names.h"
 #include "link/port_search.h"
 #include "log/log.h"
+#include "protocols/brisa/requests.h"
+#include "protocols/epc/requests.h"
 #include "protocols/felica/requests.h"
 #include "protocols/iso14443a/requests.h"
 #include "protocols/iso14443b/requests.h"
@@ -23,6 +25,8 @@ void ResetCoreState() {
   ResetIso14443AState();
   ResetIso14443BState();
   ResetFeliCaState();
+  ResetBrisaState();
+  ResetEpcState();
   SetPortDirectory("");
 }
 

@@ -6,7 +6,7 @@
 
 namespace corvex::board {
 
-using namespace scenario;
+using namespace scenario_json;
 
 bool ParseFeliCaCard(const Json& object, std::string_view where, TagField& field,
                      std::string& error) {

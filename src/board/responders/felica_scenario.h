@@ -9,7 +9,7 @@
 
 namespace corvex::board {
 
-bool ParseFeliCaCard(const scenario::Json& object, std::string_view where, TagField& field,
+bool ParseFeliCaCard(const scenario_json::Json& object, std::string_view where, TagField& field,
                      std::string& error);
 
 }  // namespace corvex::board

@@ -6,7 +6,7 @@
 
 namespace corvex::board {
 
-using namespace scenario;
+using namespace scenario_json;
 
 namespace {
 
@@ -39,7 +39,7 @@ bool ParseIso14443ACard(const Json& object, std::string_view where, TagField& fi
     if (speaksPart4) return Fail(error, atsWhere, "missing: the SAK says ISO 14443-4");
   } else {
     if (!speaksPart4) return Fail(error, atsWhere, "given, but the SAK lacks bit 20 (ISO 14443-4)");
-    auto ats = HexValueBetween(object["ats"], atsWhere, 1, kMaxAtsBytes, error);
+    auto ats = HexValue(object["ats"], atsWhere, 1, kMaxAtsBytes, error);
     if (!ats) return false;
     if (ats->front() != ats->size()) {
       return Fail(error, atsWhere, "its first byte (TL) must count its bytes, itself included");

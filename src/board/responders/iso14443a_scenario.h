@@ -11,7 +11,7 @@
 
 namespace corvex::board {
 
-bool ParseIso14443ACard(const scenario::Json& object, std::string_view where, TagField& field,
+bool ParseIso14443ACard(const scenario_json::Json& object, std::string_view where, TagField& field,
                         std::string& error);
 
 }  // namespace corvex::board

@@ -7,7 +7,7 @@
 
 namespace corvex::board {
 
-using namespace scenario;
+using namespace scenario_json;
 
 namespace {
 

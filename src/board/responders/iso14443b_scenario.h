@@ -13,7 +13,7 @@
 
 namespace corvex::board {
 
-bool ParseIso14443BCard(const scenario::Json& object, std::string_view where, TagField& field,
+bool ParseIso14443BCard(const scenario_json::Json& object, std::string_view where, TagField& field,
                         std::string& error);
 
 }  // namespace corvex::board

@@ -7,6 +7,7 @@
 
 #include "board_error.h"
 #include "hex_text.h"
+#include "responders/status_answer.h"
 
 namespace corvex::board {
 namespace {
@@ -43,32 +44,11 @@ constexpr std::uint8_t kStableRssi = 0xC0;
 constexpr std::uint8_t kAuxRssi = 0x38;
 constexpr std::uint8_t kActiveRssi = 0x07;
 
-// Response flags and the ISO 15693 error codes the tags use.
-constexpr std::uint8_t kNoError = 0x00;
-constexpr std::uint8_t kErrorFlag = 0x01;
-enum class TagError : std::uint8_t {
-  kNotSupported = 0x01,
-  kFormat = 0x02,
-  kBlockUnavailable = 0x10,
-  kAlreadyLocked = 0x11,
-  kLocked = 0x12,
-};
-
 // Get System Info: DSFID, AFI, memory size and IC reference follow.
 constexpr std::uint8_t kAllInfo = 0x0F;
 constexpr std::uint8_t kIcReference = 0x01;
 
 constexpr std::uint8_t kBlockLocked = 0x01;
-
-// A tag's answer: its response bytes; nullopt when the command leaves it silent.
-using TagAnswer = std::optional<Bytes>;
-
-TagAnswer Done(Bytes data = {}) {
-  data.insert(data.begin(), kNoError);
-  return data;
-}
-
-TagAnswer Failed(TagError error) { return Bytes{kErrorFlag, static_cast<std::uint8_t>(error)}; }
 
 Bytes UidBytes(std::uint64_t uid) {
   Bytes bytes;

@@ -12,7 +12,7 @@
 
 namespace corvex::board {
 
-bool ParseIso15693Tag(const scenario::Json& object, std::string_view where, TagField& field,
+bool ParseIso15693Tag(const scenario_json::Json& object, std::string_view where, TagField& field,
                       std::string& error);
 
 }  // namespace corvex::board

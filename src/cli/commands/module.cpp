@@ -69,14 +69,17 @@ constinit const Command kModuleCommand = {
     .synopsis = "module NAME LINE...",
     .summary = "run test-program LINEs of protocol module NAME (15693, ...)",
     .help =
-        "Runs test-program lines of the protocol module NAME (\"15693\", \"14443A\",\n"
-        "\"14443B\", \"FELICA\"; the other modules follow with their protocols). Every LINE\n"
-        "is checked first, so that a mistake in any of them sends nothing and exits 2. Then\n"
-        "the lines run in order, and each line that leaves a reply prints it on one line. As\n"
-        "in a test program, a protocol's commands are refused (\"Please, set Protocol\")\n"
-        "until its set_protocol line has run:\n"
+        "Runs test-program lines of the protocol module NAME (\"15693\", \"14443A\", \"14443B\",\n"
+        "\"BRISA\", \"FELICA\", \"EPC\"; the other modules follow with their protocols). Every "
+        "LINE\n"
+        "is checked first, so that a mistake in any of them sends nothing and exits 2. Then the\n"
+        "lines run in order, and each line that leaves a reply prints it on one line. As in a "
+        "test\n"
+        "program, a protocol's commands are refused (\"Please, set Protocol\") until its\n"
+        "set_protocol line has run:\n"
         "\n"
-        "  corvex-cli module 15693 \"set data_coding_mode 4\" set_protocol inventory\n",
+        "  corvex-cli module 15693 \"set data_coding_mode 4\" set_protocol inventory\n"
+        "  corvex-cli module BRISA set_protocol \"flag info 1\" SID_poll\n",
     .options = {},
     .parse = &ParseModule,
 };

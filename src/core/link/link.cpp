@@ -43,6 +43,26 @@ void ApplyTimeouts(const TimeoutSet& timeouts) {
   if (link.port.IsOpen()) link.port.SetTimeouts(timeouts);
 }
 
+// The payload as log lines and messages show it: the secret characters as asterisks.
+std::string Masked(std::string_view payload, std::optional<SecretSpan> secret) {
+  std::string masked(payload);
+  if (secret && secret->offset < masked.size()) {
+    const std::size_t length = std::min(secret->length, masked.size() - secret->offset);
+    masked.replace(secret->offset, length, length, '*');
+  }
+  return masked;
+}
+
+// A board that echoes what it receives sends the secret back; its reply line hides it too.
+std::string Hidden(std::string text, std::string_view secretText) {
+  if (secretText.empty()) return text;
+  for (std::size_t at = text.find(secretText); at != std::string::npos;
+       at = text.find(secretText, at + secretText.size())) {
+    text.replace(at, secretText.size(), secretText.size(), '*');
+  }
+  return text;
+}
+
 // The shared part of ReadReply and PollReply; nullopt when there is no port.
 std::optional<std::size_t> ReadFromPort(std::string& reply, std::size_t size, bool quick) {
   reply.clear();
@@ -52,6 +72,18 @@ std::optional<std::size_t> ReadFromPort(std::string& reply, std::size_t size, bo
   const std::size_t count = port->Read(reply.data(), size);
   reply.resize(count);
   return count;
+}
+
+// ReadReply, its log line hiding every occurrence of `secretText`.
+int ReadReplyHiding(std::string& reply, std::size_t size, std::string_view secretText) {
+  const auto count = ReadFromPort(reply, size, false);
+  if (!count) return 0;
+  if (*count > 0) {
+    LogFrameLine("<-- ", Hidden(reply, secretText));
+  } else {
+    LogMessage(kReadTimeoutMessage, FrameLineFileOnly());
+  }
+  return static_cast<int>(*count);
 }
 
 }  // namespace
@@ -79,21 +111,15 @@ int SendCommand(std::string_view payload, int mode, int extra, std::optional<Sec
     ShowError(kEnableChipMessage);
     return 1;
   }
+  const std::string shown = Masked(payload, secret);
   if (payload.size() > kMaxPayloadLength) {
-    const std::string shown(payload.substr(0, kReplyCapacity));
-    ShowError(FormatText(kOutputOverflowMessage, shown.c_str()));
+    ShowError(FormatText(kOutputOverflowMessage, shown.substr(0, kReplyCapacity).c_str()));
     return 1;
   }
 
   const bool framed = mode != kUnframedMode;
   const std::string text = framed ? BuildFrame(payload, extra) : std::string(payload);
-  std::string logged = text;
-  if (secret && secret->offset < payload.size()) {
-    const std::size_t start = secret->offset + (framed ? kFrameHeaderLength : 0);
-    const std::size_t length = std::min(secret->length, payload.size() - secret->offset);
-    logged.replace(start, length, length, '*');
-  }
-  LogFrameLine("--> ", logged);
+  LogFrameLine("--> ", framed ? BuildFrame(shown, extra) : shown);
 
   SerialPort* port = OpenPort(false);
   if (port == nullptr) return 1;
@@ -102,20 +128,14 @@ int SendCommand(std::string_view payload, int mode, int extra, std::optional<Sec
   return 0;
 }
 
-int ReadReply(std::string& reply, std::size_t size) {
-  const auto count = ReadFromPort(reply, size, false);
-  if (!count) return 0;
-  if (*count > 0) {
-    LogFrameLine("<-- ", reply);
-  } else {
-    LogMessage(kReadTimeoutMessage, FrameLineFileOnly());
-  }
-  return static_cast<int>(*count);
-}
+int ReadReply(std::string& reply, std::size_t size) { return ReadReplyHiding(reply, size, {}); }
 
-int ExchangeCommand(std::string_view payload, std::string& reply) {
-  if (SendCommand(payload, kFramedMode) != 0) return 1;
-  ReadReply(reply, kReplyCapacity);
+int ExchangeCommand(std::string_view payload, std::string& reply,
+                    std::optional<SecretSpan> secret) {
+  if (SendCommand(payload, kFramedMode, 0, secret) != 0) return 1;
+  const std::string_view secretText =
+      secret ? payload.substr(std::min(secret->offset, payload.size()), secret->length) : "";
+  ReadReplyHiding(reply, kReplyCapacity, secretText);
   return 0;
 }
 

@@ -29,8 +29,8 @@ inline constexpr std::string_view kOpenFailedMessage = "Failed to open port ";
 inline constexpr std::string_view kWriteFailedMessage = "*** Write to port failed ***";
 inline constexpr std::string_view kReadTimeoutMessage = "*** Read TIMEOUT ***";
 
-// Characters of a payload that the log shows as asterisks (a password); the wire gets them as
-// they are.
+// Characters of a payload that log lines and messages show as asterisks (a password); the wire
+// gets them as they are.
 struct SecretSpan {
   std::size_t offset;
   std::size_t length;
@@ -51,8 +51,10 @@ int ReadReply(std::string& reply, std::size_t size = kReplyCapacity);
 
 // One framed command and its reply: SendCommand, then ReadReply into `reply` unless the command
 // was refused (nothing could answer it; a read would only wait out its time-out or report the
-// missing port again). Returns SendCommand's result.
-int ExchangeCommand(std::string_view payload, std::string& reply);
+// missing port again). Returns SendCommand's result. The `secret` characters show as asterisks
+// in the frame line and wherever the reply line repeats them (a board that echoes).
+int ExchangeCommand(std::string_view payload, std::string& reply,
+                    std::optional<SecretSpan> secret = std::nullopt);
 
 // As ReadReply, for polling: opens the port with the quick time-outs, logs nothing when nothing
 // came, and returns -1 when no port could be opened.

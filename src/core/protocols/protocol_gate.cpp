@@ -1,5 +1,7 @@
 #include "protocols/protocol_gate.h"
 
+#include "log/log.h"
+
 namespace corvex {
 namespace {
 
@@ -24,6 +26,12 @@ void SetExpertModeFlag(int expert) { State().expertMode = expert; }
 
 bool ProtocolGateOpen(int protocolState) {
   return State().expertMode != 0 || (protocolState != -1 && State().protocolChanged == 0);
+}
+
+bool PassProtocolGate(int protocolState) {
+  if (ProtocolGateOpen(protocolState)) return true;
+  LogMessage(kSetProtocolMessage);
+  return false;
 }
 
 int NfcProtocolActiveFlag() { return State().nfcProtocolActive; }

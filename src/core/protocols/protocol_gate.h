@@ -21,6 +21,9 @@ inline constexpr std::string_view kSetProtocolMessage = "Please, set Protocol";
 // switch since then closes the gate again; expert mode keeps it open regardless.
 bool ProtocolGateOpen(int protocolState);
 
+// ProtocolGateOpen for a command about to go out: a closed gate is logged (kSetProtocolMessage).
+bool PassProtocolGate(int protocolState);
+
 // Set while the chip is set up for NFC peer-to-peer; entering an ISO page sets it up again.
 int NfcProtocolActiveFlag();
 void SetNfcProtocolActiveFlag(int active);

@@ -1,10 +1,25 @@
 #include "script/line_reader.h"
 
+#include <utility>
+
 #include "log/log.h"
 #include "script/module_table.h"
 #include "text/format_text.h"
 
 namespace corvex {
+namespace {
+
+// Positions are the flag values.
+constexpr std::array<std::string_view, 2> kFlagValues = {"0", "1"};
+
+}  // namespace
+
+int LineReader::Command(KeywordTable keywords) {
+  std::string word;
+  if (!Next(word, "command")) return -1;
+  if (FindKeyword(word, keywords) == kCommentWord) return kCommentWord;
+  return Find(word, keywords, kInvalidKeywordMessage);
+}
 
 bool LineReader::Next(std::string& word, std::string_view what) {
   std::string message;
@@ -21,23 +36,24 @@ int LineReader::Find(const std::string& word, KeywordTable table, const char* pa
   return index;
 }
 
-int LineReader::ReadCommand(KeywordTable keywords) {
-  std::string word;
-  if (!Next(word, "command")) return -1;
-  if (FindKeyword(word, keywords) == kCommentLine) return kCommentLine;
-  return Find(word, keywords, kInvalidKeywordMessage);
+std::optional<FlagOperands> LineReader::FlagLine(KeywordTable flagNames) {
+  std::string name;
+  std::string value;
+  if (!Next(name, "flag")) return std::nullopt;
+  const int flag = Find(name, flagNames, kInvalidFlagMessage);
+  if (flag < 0 || !Next(value, "flag value")) return std::nullopt;
+  const int flagValue = Find(value, kFlagValues, kInvalidFlagValueMessage);
+  if (flagValue < 0) return std::nullopt;
+  return FlagOperands{flag, flagValue};
 }
 
-int LineReader::ReadSet(KeywordTable names, std::string& value, int& halfPower) {
+std::optional<SetOperands> LineReader::SetLine(KeywordTable valueNames) {
   std::string name;
-  if (!Next(name, "set")) return -1;
-  const int index = Find(name, names, kInvalidDataMessage);
-  if (index < 0 || !Next(value, "data value")) return -1;
-  if (name == kPowerDataName) {
-    halfPower = Find(value, kPowerOptions, kInvalidPowerMessage);
-    if (halfPower < 0) return -1;
-  }
-  return index;
+  std::string value;
+  if (!Next(name, "set")) return std::nullopt;
+  const int index = Find(name, valueNames, kInvalidDataMessage);
+  if (index < 0 || !Next(value, "data value")) return std::nullopt;
+  return SetOperands{index, std::move(value)};
 }
 
 }  // namespace corvex

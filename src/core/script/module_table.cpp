@@ -1,5 +1,7 @@
 #include "script/module_table.h"
 
+#include "protocols/brisa/script_commands.h"
+#include "protocols/epc/script_commands.h"
 #include "protocols/felica/script_commands.h"
 #include "protocols/iso14443a/script_commands.h"
 #include "protocols/iso14443b/script_commands.h"
@@ -16,14 +18,14 @@ constexpr std::array<std::string_view, 8> kModuleNames = {"15693", "14443A", "14
 // A row without a handler is still a module a program may select: its protocol lines are then
 // rejected at load time and skipped at run time.
 constexpr std::array<ModuleEntry, 8> kModuleTable = {{
-    {kModuleNames[0], &Handle15693Command},
-    {kModuleNames[1], &Handle14443ACommand},
-    {kModuleNames[2], &Handle14443BCommand},
-    {kModuleNames[3], nullptr},
-    {kModuleNames[4], nullptr},
-    {kModuleNames[5], &HandleFeliCaCommand},
-    {kModuleNames[6], nullptr},
-    {kModuleNames[7], nullptr},
+    {kModuleNames[0], &Handle15693Command, nullptr},
+    {kModuleNames[1], &Handle14443ACommand, nullptr},
+    {kModuleNames[2], &Handle14443BCommand, nullptr},
+    {kModuleNames[3], nullptr, nullptr},
+    {kModuleNames[4], &HandleBrisaCommand, nullptr},
+    {kModuleNames[5], &HandleFeliCaCommand, nullptr},
+    {kModuleNames[6], &HandleEPCCommand, &MaskEPCSecrets},
+    {kModuleNames[7], nullptr, nullptr},
 }};
 
 }  // namespace

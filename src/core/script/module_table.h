@@ -16,6 +16,9 @@ using ModuleCommandHandler = int (*)(int execute, std::string_view line, std::st
 struct ModuleEntry {
   std::string_view name;
   ModuleCommandHandler handler;  // nullptr: a known module without commands
+  // The program line as an echo may show it, its secrets as asterisks; nullptr: the module's
+  // lines hold no secret.
+  std::string (*maskSecrets)(std::string_view line);
 };
 
 // Messages every handler words alike.
@@ -28,11 +31,6 @@ inline constexpr const char* kInvalidSpeedMessage = "Invalid speed option '%s' i
 inline constexpr const char* kInvalidSlotsMessage =
     "Invalid number_of_slots option '%s' in line %d";
 inline constexpr const char* kInvalidCodingMessage = "Invalid data coding '%s' in line %d";
-
-// Every module's "set power" line takes one of these values; a value's position is the half
-// power flag.
-inline constexpr std::string_view kPowerDataName = "power";
-inline constexpr std::array<std::string_view, 2> kPowerOptions = {"full", "half"};
 
 const std::array<ModuleEntry, 8>& ModuleTable();
 

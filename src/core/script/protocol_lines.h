@@ -1,6 +1,7 @@
-// The shape the card modules' test-program lines share: a command keyword sends the command of
-// its index, "set_protocol" sets the protocol up, and "set" changes one of the module's
-// parameters. A module describes itself once; HandleProtocolLine reads its lines.
+// The shape every protocol module's test-program lines share: a command keyword sends the
+// command of its index, "set_protocol" sets the protocol up, "flag" (where the module has flags)
+// and "set" change its parameters. A module describes itself once; HandleProtocolLine reads its
+// lines.
 #pragma once
 
 #include <string>
@@ -12,13 +13,18 @@
 namespace corvex {
 
 struct ProtocolLines {
-  // The command keywords in command index order, then "set_protocol", then "set".
+  // The command keywords in command index order, then "set_protocol", then "flag" when the
+  // module has `flag`, then "set".
   KeywordTable keywords;
   int (*send)(int index, std::string& reply);
   int (*setProtocol)();
-  // The rest of a "set" line: checked always, stored only when `execute` is not 0. Returns 0,
-  // or 1 after showing what is wrong.
+  // The rest of a "set" or "flag" line (HandleSetLine, HandleFlagLine): checked always, stored
+  // only when `execute` is not 0. Returns 0, or 1 after showing what is wrong.
   int (*set)(int execute, LineReader& reader);
+  int (*flag)(int execute, LineReader& reader) = nullptr;
+  // Told of every command line, checked or run, before anything is sent: for a module whose
+  // parameters follow the command a program names.
+  void (*chooseCommand)(int index) = nullptr;
 };
 
 // A ModuleCommandHandler's work for `module` (see script/module_table.h). The result of an

@@ -13,14 +13,12 @@ bool IsBlank(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-bool IsSeparator(char c) { return IsBlank(c) || c == ','; }
-
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
 // Words are separated by blanks and commas alike, however many of them stand together.
 std::string_view SkipSeparators(std::string_view text) {
   std::size_t start = 0;
-  while (start < text.size() && IsSeparator(text[start])) ++start;
+  while (start < text.size() && IsWordSeparator(text[start])) ++start;
   return text.substr(start);
 }
 
@@ -28,7 +26,7 @@ std::string_view SkipSeparators(std::string_view text) {
 // separator, which stays in `text`.
 std::string_view SplitWord(std::string_view& text) {
   std::size_t length = 0;
-  while (length < text.size() && !IsSeparator(text[length])) ++length;
+  while (length < text.size() && !IsWordSeparator(text[length])) ++length;
   const std::string_view word = text.substr(0, length);
   text.remove_prefix(length);
   return word;
@@ -52,6 +50,8 @@ unsigned Combine(unsigned targetValue, unsigned maskValue, char op) {
 }
 
 }  // namespace
+
+bool IsWordSeparator(char c) { return IsBlank(c) || c == ','; }
 
 int FindKeyword(std::string_view word, KeywordTable table) {
   if (!word.empty() && word.front() == '#') return -2;

@@ -18,6 +18,9 @@ using KeywordTable = std::span<const std::string_view>;
 // (a word starting with '#').
 int FindKeyword(std::string_view word, KeywordTable table);
 
+// Blanks (white space) and commas separate the words of a program line.
+bool IsWordSeparator(char c);
+
 inline constexpr const char* kShortTokenMessage = "Short '%s' (%s:%d)";
 
 // Reads the next token of a program line at `cursor` (advanced past it) into `token`. Blanks and

@@ -209,9 +209,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{CardAWith("ats", "0475778002"),
                     "tags[0].ats: its first byte (TL) must count its bytes, itself included"},
         BadScenario{CardAWith("ats", ""),
-                    "tags[0].ats: expected a text of 2 to 64 hex digits, two per byte"},
+                    "tags[0].ats: expected a text of an even number (2 to 64) of hex digits"},
         BadScenario{CardAWith("ats", "057577800"),
-                    "tags[0].ats: expected a text of 2 to 64 hex digits, two per byte"}));
+                    "tags[0].ats: expected a text of an even number (2 to 64) of hex digits"}));
 
 // An ISO 14443B card by its parts with every key right, but one.
 std::string CardBWith(const std::string& key, const nlohmann::json& value) {
@@ -346,7 +346,8 @@ TEST(ExampleScenarioTest, EveryExampleLoads) {
     EXPECT_EQ(scenario.Load(entry.path(), error), 0) << error;
     names.insert(entry.path().filename().string());
   }
-  EXPECT_EQ(names, (std::set<std::string>{"benchmark-32-tags.json", "default.json", "empty.json"}));
+  EXPECT_EQ(names, (std::set<std::string>{"benchmark-32-tags.json", "brisa-epc.json",
+                                          "default.json", "empty.json"}));
 }
 
 TEST(ExampleScenarioTest, TheFieldsHoldWhatTheirNamesPromise) {
@@ -368,6 +369,15 @@ TEST(ExampleScenarioTest, TheFieldsHoldWhatTheirNamesPromise) {
   EXPECT_GE(fromFile.Field().iso14443a.size(), 2U);
   EXPECT_GE(fromFile.Field().iso14443b.size(), 2U);
   EXPECT_GE(fromFile.Field().felica.size(), 2U);
+  EXPECT_GE(fromFile.Field().brisa.size(), 1U);
+  EXPECT_GE(fromFile.Field().epc.size(), 1U);
+
+  Scenario brisaEpc;
+  ASSERT_EQ(
+      brisaEpc.Load(std::filesystem::path(CORVEX_EXAMPLE_SCENARIOS) / "brisa-epc.json", error), 0);
+  EXPECT_TRUE(brisaEpc.Field().iso15693.empty());
+  EXPECT_EQ(brisaEpc.Field().brisa.size(), 2U);
+  EXPECT_EQ(brisaEpc.Field().epc.size(), 2U);
 }
 
 }  // namespace

@@ -155,6 +155,15 @@ TEST_F(LinkTest, SecretCharactersAreLoggedAsAsterisksButSentAsTheyAre) {
   EXPECT_EQ(PaneLog().front(), "--> 010C00030418A3******0000");
 }
 
+TEST_F(LinkTest, AnOverflowingPayloadKeepsItsSecretOutOfTheMessage) {
+  UsePort("COM5");
+  const std::string head(2094, 'A');
+  EXPECT_EQ(SendCommand(head + "123456", kFramedMode, 0, SecretSpan{2094, 6}), 1);
+  EXPECT_THAT(shell.BoxTexts(), ElementsAre("Output buffer overflow at " + head + "******"));
+  EXPECT_EQ(dir.ReadFile("rfid-reader.log").find("123456"), std::string::npos);
+  EXPECT_EQ(far.Receive(100), "");
+}
+
 TEST_F(LinkTest, ReadWithoutAnswerTimesOutEmpty) {
   UsePort("COM5");
   std::string reply = "stale";

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "protocol_fixture.h"
 #include "protocols/felica/requests.h"
 #include "protocols/felica/script_commands.h"
 #include "protocols/iso14443a/requests.h"
@@ -17,7 +18,6 @@
 #include "protocols/protocol_gate.h"
 #include "recording_shell.h"
 #include "script/module_table.h"
-#include "scripted_link_fixture.h"
 
 namespace corvex {
 namespace {
@@ -210,7 +210,7 @@ struct RunCase {
 
 void PrintTo(const RunCase& c, std::ostream* out) { *out << c.name; }
 
-class ScriptRunTest : public testing::ScriptedLinkFixture,
+class ScriptRunTest : public testing::ProtocolFixture,
                       public ::testing::WithParamInterface<RunCase> {};
 
 TEST_P(ScriptRunTest, SendsWhatTheLinesSay) {

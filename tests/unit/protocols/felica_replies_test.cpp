@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "link/link.h"
+#include "protocol_fixture.h"
 #include "protocols/felica/replies.h"
 #include "protocols/felica/requests.h"
-#include "scripted_link_fixture.h"
 
 namespace corvex {
 namespace {
@@ -54,7 +54,7 @@ struct ErrorCase {
 
 void PrintTo(const ErrorCase& c, std::ostream* out) { *out << c.reply; }
 
-class FirmwareErrorTest : public testing::ScriptedLinkFixture,
+class FirmwareErrorTest : public testing::ProtocolFixture,
                           public ::testing::WithParamInterface<ErrorCase> {};
 
 TEST_P(FirmwareErrorTest, IsLoggedWithItsMeaningUnlessItsCodeIs0) {
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"[x00]", true, {}}, ErrorCase{"[x]", true, {}},
                       ErrorCase{"[1201]", false, {}}, ErrorCase{"", false, {}}));
 
-using FindTagsTest = testing::ScriptedLinkFixture;
+using FindTagsTest = testing::ProtocolFixture;
 
 TEST_F(FindTagsTest, PollsOneSlotAndListsTheIdms) {
   ParamsFeliCa().numberOfSlots = "0F";

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "protocol_fixture.h"
 #include "protocols/felica/requests.h"
 #include "recording_shell.h"
-#include "scripted_link_fixture.h"
 
 namespace corvex {
 namespace {
@@ -78,7 +78,7 @@ struct SetUpCase {
 
 void PrintTo(const SetUpCase& c, std::ostream* out) { *out << c.speed << " " << c.halfPower; }
 
-class SetProtocolTest : public testing::ScriptedLinkFixture,
+class SetProtocolTest : public testing::ProtocolFixture,
                         public ::testing::WithParamInterface<SetUpCase> {};
 
 TEST_P(SetProtocolTest, WritesTheSpeedAndPowerAndOpensTheGate) {
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(Speeds, SetProtocolTest,
                                            SetUpCase{"21", 0, "100021011B"},
                                            SetUpCase{"", 0, "100021011B"}));
 
-using FeliCaSendTest = testing::ScriptedLinkFixture;
+using FeliCaSendTest = testing::ProtocolFixture;
 
 TEST_F(FeliCaSendTest, BeforeSetProtocolOnlyLogsAndSendsNothing) {
   ParamsFeliCa().numberOfSlots = "00";

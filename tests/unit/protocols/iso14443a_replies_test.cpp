@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "link/link.h"
+#include "protocol_fixture.h"
 #include "protocols/iso14443a/replies.h"
 #include "protocols/iso14443a/requests.h"
-#include "scripted_link_fixture.h"
 
 namespace corvex {
 namespace {
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
         RatsCase{"[0575G]", RatsReply::Kind::kUnreadable, {}},
         RatsCase{"\r\n", RatsReply::Kind::kNoGroup, {}}));
 
-using FindTagsTest = testing::ScriptedLinkFixture;
+using FindTagsTest = testing::ProtocolFixture;
 
 TEST_F(FindTagsTest, SetsTheProtocolUpAndListsWhatAnticollisionFound) {
   SetUidTable14443A({{"AABBCCDD", "AABBCCDD00"}});

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "protocol_fixture.h"
 #include "protocols/iso14443a/requests.h"
 #include "recording_shell.h"
-#include "scripted_link_fixture.h"
 
 namespace corvex {
 namespace {
@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"PpsEmptyDr", kPps, Params("", "", "0", "", "1"), {"Send aborted"}}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
-using Iso14443ASendTest = testing::ScriptedLinkFixture;
+using Iso14443ASendTest = testing::ProtocolFixture;
 
 TEST_F(Iso14443ASendTest, BeforeSetProtocolOnlyLogsAndSendsNothing) {
   std::string reply = "earlier reply";

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "link/link.h"
+#include "protocol_fixture.h"
 #include "protocols/iso14443b/replies.h"
 #include "protocols/iso14443b/requests.h"
-#include "scripted_link_fixture.h"
 
 namespace corvex {
 namespace {
@@ -102,7 +102,7 @@ TEST(RequestReplyTest, StopsAtTheMaximum) {
   EXPECT_EQ(DecodeRequestReply(reply, 2).cards.size(), 2U);
 }
 
-using FindTagsTest = testing::ScriptedLinkFixture;
+using FindTagsTest = testing::ProtocolFixture;
 
 TEST_F(FindTagsTest, SetsTheProtocolUpAndListsThePupisOfTheAtqbs) {
   board.Answer("B0", std::string("[5011]") + "[" + kOneApplication + "][50AABBCCDD00000001008111]");

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "protocol_fixture.h"
 #include "protocols/iso14443b/requests.h"
 #include "recording_shell.h"
-#include "scripted_link_fixture.h"
 
 namespace corvex {
 namespace {
@@ -141,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   {"Invalid characters in Max Frame", "Send aborted"}}),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return info.param.name; });
 
-using Iso14443BSendTest = testing::ScriptedLinkFixture;
+using Iso14443BSendTest = testing::ProtocolFixture;
 
 TEST_F(Iso14443BSendTest, SetProtocolWritesTheChipForTypeBAndOpensTheGate) {
   std::string reply = "earlier reply";

@@ -7,10 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "protocol_fixture.h"
 #include "protocols/iso15693/replies.h"
 #include "protocols/iso15693/requests.h"
 #include "recording_shell.h"
-#include "scripted_link_fixture.h"
 
 namespace corvex {
 namespace {
@@ -177,7 +177,7 @@ TEST(ScanReplyTest, KeepsOnlyCompleteSixteenDigitUidsUpToTheMaximum) {
   EXPECT_THAT(ScanReplyUids15693(reply, 0), IsEmpty());
 }
 
-using ScanUidsTest = testing::ScriptedLinkFixture;
+using ScanUidsTest = testing::ProtocolFixture;
 
 TEST_F(ScanUidsTest, SetsUpOneOutOf4AndRunsAPlainInventory) {
   Params15693().doubleSubCarrier = 1;

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "link/hex_field.h"
+#include "protocol_fixture.h"
 #include "protocols/iso15693/requests.h"
 #include "protocols/protocol_gate.h"
 #include "recording_shell.h"
-#include "scripted_link_fixture.h"
 
 namespace corvex {
 namespace {
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(States, ProtocolGateTest,
                                            GateCase{0, 0, 0, true}, GateCase{1, 0, 0, true},
                                            GateCase{-1, 1, 1, true}));
 
-using Iso15693SendTest = testing::ScriptedLinkFixture;
+using Iso15693SendTest = testing::ProtocolFixture;
 
 TEST_F(Iso15693SendTest, BeforeSetProtocolOnlyLogsAndSendsNothing) {
   std::string reply = "earlier reply";
@@ -250,7 +250,7 @@ struct SetUpCase {
 
 void PrintTo(const SetUpCase& c, std::ostream* out) { *out << c.name; }
 
-class SetProtocolTest : public testing::ScriptedLinkFixture,
+class SetProtocolTest : public testing::ProtocolFixture,
                         public ::testing::WithParamInterface<SetUpCase> {};
 
 TEST_P(SetProtocolTest, WritesIsoControlThenPowerAndCodingThenResetsTheSwitches) {

@@ -5,11 +5,11 @@
 #include <initializer_list>
 #include <string>
 
+#include "protocol_fixture.h"
 #include "protocols/iso15693/requests.h"
 #include "protocols/iso15693/script_commands.h"
 #include "protocols/protocol_gate.h"
 #include "recording_shell.h"
-#include "scripted_link_fixture.h"
 
 namespace corvex {
 namespace {
@@ -122,7 +122,7 @@ TEST_F(ScriptLineTest, SetStoresValuesAsWritten) {
   EXPECT_THAT(shell.boxes, IsEmpty());
 }
 
-class ScriptRunTest : public testing::ScriptedLinkFixture {
+class ScriptRunTest : public testing::ProtocolFixture {
  protected:
   void Run(std::initializer_list<std::string_view> lines) {
     for (const std::string_view line : lines) {

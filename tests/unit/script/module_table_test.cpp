@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
 
+#include "protocols/brisa/script_commands.h"
+#include "protocols/epc/script_commands.h"
 #include "protocols/felica/script_commands.h"
 #include "protocols/iso14443a/script_commands.h"
 #include "protocols/iso14443b/script_commands.h"
@@ -24,18 +27,21 @@ TEST(ModuleTableTest, ListsTheModulesInTheirFixedOrder) {
   }
 }
 
-TEST(ModuleTableTest, TheProtocolsBuiltSoFarHaveTheirHandlers) {
-  const ModuleCommandHandler handlers[] = {&Handle15693Command,
-                                           &Handle14443ACommand,
-                                           &Handle14443BCommand,
-                                           nullptr,
-                                           nullptr,
-                                           &HandleFeliCaCommand,
-                                           nullptr,
-                                           nullptr};
+TEST(ModuleTableTest, EachRowHasItsProtocolsHandlerAndOnlyEpcMasksSecrets) {
+  struct Row {
+    ModuleCommandHandler handler;
+    std::string (*maskSecrets)(std::string_view);
+  };
+  const Row rows[] = {
+      {&Handle15693Command, nullptr},       {&Handle14443ACommand, nullptr},
+      {&Handle14443BCommand, nullptr},      {nullptr, nullptr},
+      {&HandleBrisaCommand, nullptr},       {&HandleFeliCaCommand, nullptr},
+      {&HandleEPCCommand, &MaskEPCSecrets}, {nullptr, nullptr},
+  };
   const auto& table = ModuleTable();
   for (std::size_t row = 0; row < table.size(); ++row) {
-    EXPECT_EQ(table[row].handler, handlers[row]) << table[row].name;
+    EXPECT_EQ(table[row].handler, rows[row].handler) << table[row].name;
+    EXPECT_EQ(table[row].maskSecrets, rows[row].maskSecrets) << table[row].name;
   }
 }
 

@@ -3,8 +3,9 @@
 #include <utility>
 
 #include "link/link.h"
+#include "protocols/chip_setup.h"
 #include "protocols/payload_builder.h"
-#include "protocols/protocol_setup.h"
+#include "protocols/protocol_gate.h"
 #include "text/format_text.h"
 
 namespace corvex {
@@ -32,7 +33,7 @@ constexpr unsigned kUpdateCode = 0x08;
 struct State {
   FeliCaParams params;
   std::vector<Card> cards;
-  int protocol = -1;
+  int protocolState = -1;
 };
 
 State& ModuleState() {
@@ -51,7 +52,7 @@ std::optional<std::string> CardRequest(unsigned code, const FeliCaParams& params
 
 FeliCaParams& ParamsFeliCa() { return ModuleState().params; }
 
-int ProtocolStateFeliCa() { return ModuleState().protocol; }
+int ProtocolStateFeliCa() { return ModuleState().protocolState; }
 
 const std::array<CommandRow, kCommandCount>& felica::CommandTable() { return kCommands; }
 
@@ -77,14 +78,14 @@ std::optional<std::string> BuildFeliCaPayload(int index, const FeliCaParams& par
 
 int SetProtocolFeliCa() {
   State& state = ModuleState();
-  state.protocol = 1;
+  state.protocolState = 1;
   const bool speed212 = state.params.speed.starts_with(kSpeed212);
-  return SetChipProtocol(state.params.halfPower, speed212 ? kIsoControl212 : kIsoControl424);
+  return WriteProtocolSetUp(speed212 ? kIsoControl212 : kIsoControl424, state.params.halfPower);
 }
 
 int SendFeliCaCommand(int index, std::string& reply) {
   const State& state = ModuleState();
-  if (!SendAllowed(state.protocol)) return 1;
+  if (!PassProtocolGate(state.protocolState)) return 1;
   const auto payload = BuildFeliCaPayload(index, state.params);
   return payload && ExchangeCommand(*payload, reply) == 0 ? 0 : 1;
 }

@@ -14,45 +14,32 @@ namespace {
 constexpr std::array<std::string_view, 5> kCommandKeywords = {"polling", "check", "update",
                                                               "set_protocol", "set"};
 
-enum ValueName : int { kMidValue, kSlotsValue, kSpeedValue, kPowerValue };
 constexpr std::array<std::string_view, 4> kValueNames = {"MID", "number_of_slots", "speed",
                                                          "power"};
 constexpr std::array<std::string_view, 2> kSpeedOptions = {"212", "424"};
+constexpr std::array<SetRule<FeliCaParams>, 4> kValueRules = {{
+    {.text = &FeliCaParams::mid},
+    {.text = &FeliCaParams::numberOfSlots},
+    {.text = &FeliCaParams::speed,
+     .accepted = kSpeedOptions,
+     .invalidMessage = kInvalidSpeedMessage},
+    {.option = &FeliCaParams::halfPower,
+     .accepted = kPowerOptions,
+     .invalidMessage = kInvalidPowerMessage},
+}};
 
 int HandleSet(int execute, LineReader& reader) {
-  std::string value;
-  int power = 0;
-  const int valueName = reader.ReadSet(kValueNames, value, power);
-  if (valueName < 0) return 1;
-  if (valueName == kSpeedValue && reader.Find(value, kSpeedOptions, kInvalidSpeedMessage) < 0) {
-    return 1;
-  }
-  if (execute == 0) return 0;
-
-  FeliCaParams& params = ParamsFeliCa();
-  switch (valueName) {
-    case kMidValue:
-      params.mid = value;
-      break;
-    case kSlotsValue:
-      params.numberOfSlots = value;
-      break;
-    case kSpeedValue:
-      params.speed = value;
-      break;
-    default:
-      params.halfPower = power;
-      break;
-  }
-  return 0;
+  return HandleSetLine(execute, reader, kValueNames, kValueRules, ParamsFeliCa());
 }
 
 }  // namespace
 
 int HandleFeliCaCommand(int execute, std::string_view line, std::string_view fileName,
                         int lineNumber, std::string& reply) {
-  static constexpr ProtocolLines kLines = {kCommandKeywords, &SendFeliCaCommand, &SetProtocolFeliCa,
-                                           &HandleSet};
+  static constexpr ProtocolLines kLines = {.keywords = kCommandKeywords,
+                                           .send = &SendFeliCaCommand,
+                                           .setProtocol = &SetProtocolFeliCa,
+                                           .set = &HandleSet};
   return HandleProtocolLine(kLines, execute, line, fileName, lineNumber, reply);
 }
 

@@ -4,8 +4,9 @@
 #include <utility>
 
 #include "link/link.h"
+#include "protocols/chip_setup.h"
 #include "protocols/payload_builder.h"
-#include "protocols/protocol_setup.h"
+#include "protocols/protocol_gate.h"
 #include "text/format_text.h"
 
 namespace corvex {
@@ -44,7 +45,7 @@ constexpr std::string_view kIso14443Part4Sak = "[20]";
 struct State {
   Iso14443AParams params;
   std::vector<UidEntry> uids;
-  int protocol = -1;
+  int protocolState = -1;
 };
 
 State& ModuleState() {
@@ -63,7 +64,7 @@ std::string Pps1(PayloadBuilder& payload, const Iso14443AParams& params) {
 
 Iso14443AParams& Params14443A() { return ModuleState().params; }
 
-int ProtocolState14443A() { return ModuleState().protocol; }
+int ProtocolState14443A() { return ModuleState().protocolState; }
 
 const std::array<CommandRow, kCommandCount>& iso14443a::CommandTable() { return kCommands; }
 
@@ -110,13 +111,13 @@ std::optional<std::string> Build14443APayload(int index, const Iso14443AParams& 
 
 int SetProtocol14443A() {
   State& state = ModuleState();
-  state.protocol = 1;
-  return SetChipProtocol(state.params.halfPower, kIsoControl14443A);
+  state.protocolState = 1;
+  return WriteProtocolSetUp(kIsoControl14443A, state.params.halfPower);
 }
 
 int Send14443ACommand(int index, std::string& reply) {
   const State& state = ModuleState();
-  if (!SendAllowed(state.protocol)) return 1;
+  if (!PassProtocolGate(state.protocolState)) return 1;
   const auto payload = Build14443APayload(index, state.params, state.uids);
   return payload && ExchangeCommand(*payload, reply) == 0 ? 0 : 1;
 }

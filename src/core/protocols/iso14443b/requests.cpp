@@ -3,8 +3,9 @@
 #include <utility>
 
 #include "link/link.h"
+#include "protocols/chip_setup.h"
 #include "protocols/payload_builder.h"
-#include "protocols/protocol_setup.h"
+#include "protocols/protocol_gate.h"
 #include "text/format_text.h"
 
 namespace corvex {
@@ -41,7 +42,7 @@ constexpr std::string_view kNotCompliantPrefix = "not";
 struct State {
   Iso14443BParams params;
   std::vector<Atqb> cards;
-  int protocol = -1;
+  int protocolState = -1;
 };
 
 State& ModuleState() {
@@ -74,7 +75,7 @@ std::optional<std::string> AttribPayload(const Iso14443BParams& params) {
 
 Iso14443BParams& Params14443B() { return ModuleState().params; }
 
-int ProtocolState14443B() { return ModuleState().protocol; }
+int ProtocolState14443B() { return ModuleState().protocolState; }
 
 const std::array<CommandRow, kCommandCount>& iso14443b::CommandTable() { return kCommands; }
 
@@ -102,13 +103,13 @@ std::optional<std::string> Build14443BPayload(int index, const Iso14443BParams& 
 
 int SetProtocol14443B() {
   State& state = ModuleState();
-  state.protocol = 1;
-  return SetChipProtocol(state.params.halfPower, kIsoControl14443B);
+  state.protocolState = 1;
+  return WriteProtocolSetUp(kIsoControl14443B, state.params.halfPower);
 }
 
 int Send14443BCommand(int index, std::string& reply) {
   const State& state = ModuleState();
-  if (!SendAllowed(state.protocol)) return 1;
+  if (!PassProtocolGate(state.protocolState)) return 1;
   const auto payload = Build14443BPayload(index, state.params);
   return payload && ExchangeCommand(*payload, reply) == 0 ? 0 : 1;
 }

@@ -14,69 +14,36 @@ namespace {
 constexpr std::array<std::string_view, 6> kCommandKeywords = {"request", "wake_up",      "attrib",
                                                               "halt",    "set_protocol", "set"};
 
-enum ValueName : int {
-  kPupiValue,
-  kTr0Value,
-  kTr1Value,
-  kEofValue,
-  kSofValue,
-  kPcdToPiccValue,
-  kPiccToPcdValue,
-  kCidValue,
-  kPowerValue,
-};
 constexpr std::array<std::string_view, 9> kValueNames = {
     "PUPI", "TR0", "TR1", "EOF", "SOF", "PCD2PICC", "PICC2PCD", "CID", "power"};
+// The ATTRIB parameters of two bits take one digit; EOF and SOF take anything but "0" as set.
+constexpr std::size_t kOneDigit = 1;
+constexpr std::array<SetRule<Iso14443BParams>, 9> kValueRules = {{
+    {.text = &Iso14443BParams::pupi},
+    {.text = &Iso14443BParams::tr0, .keptLength = kOneDigit},
+    {.text = &Iso14443BParams::tr1, .keptLength = kOneDigit},
+    {.option = &Iso14443BParams::eof},
+    {.option = &Iso14443BParams::sof},
+    {.text = &Iso14443BParams::pcdToPicc, .keptLength = kOneDigit},
+    {.text = &Iso14443BParams::piccToPcd, .keptLength = kOneDigit},
+    {.text = &Iso14443BParams::cid},
+    {.option = &Iso14443BParams::halfPower,
+     .accepted = kPowerOptions,
+     .invalidMessage = kInvalidPowerMessage},
+}};
 
 int HandleSet(int execute, LineReader& reader) {
-  std::string value;
-  int power = 0;
-  const int valueName = reader.ReadSet(kValueNames, value, power);
-  if (valueName < 0) return 1;
-  if (execute == 0) return 0;
-
-  Iso14443BParams& params = Params14443B();
-  // The ATTRIB parameters of two bits take one digit; the flags take anything but "0" as set.
-  const std::string digit = value.substr(0, 1);
-  const int flag = value == "0" ? 0 : 1;
-  switch (valueName) {
-    case kPupiValue:
-      params.pupi = value;
-      break;
-    case kTr0Value:
-      params.tr0 = digit;
-      break;
-    case kTr1Value:
-      params.tr1 = digit;
-      break;
-    case kEofValue:
-      params.eof = flag;
-      break;
-    case kSofValue:
-      params.sof = flag;
-      break;
-    case kPcdToPiccValue:
-      params.pcdToPicc = digit;
-      break;
-    case kPiccToPcdValue:
-      params.piccToPcd = digit;
-      break;
-    case kCidValue:
-      params.cid = value;
-      break;
-    default:
-      params.halfPower = power;
-      break;
-  }
-  return 0;
+  return HandleSetLine(execute, reader, kValueNames, kValueRules, Params14443B());
 }
 
 }  // namespace
 
 int Handle14443BCommand(int execute, std::string_view line, std::string_view fileName,
                         int lineNumber, std::string& reply) {
-  static constexpr ProtocolLines kLines = {kCommandKeywords, &Send14443BCommand, &SetProtocol14443B,
-                                           &HandleSet};
+  static constexpr ProtocolLines kLines = {.keywords = kCommandKeywords,
+                                           .send = &Send14443BCommand,
+                                           .setProtocol = &SetProtocol14443B,
+                                           .set = &HandleSet};
   return HandleProtocolLine(kLines, execute, line, fileName, lineNumber, reply);
 }
 

@@ -6,9 +6,10 @@
 
 #include "link/hex_field.h"
 #include "link/link.h"
+#include "protocols/chip_setup.h"
 #include "protocols/iso15693/replies.h"
 #include "protocols/payload_builder.h"
-#include "protocols/protocol_setup.h"
+#include "protocols/protocol_gate.h"
 #include "text/format_text.h"
 
 namespace corvex {
@@ -145,11 +146,11 @@ int SetProtocol15693(int codingIndex) {
   const unsigned isoControl = 4U * (state.params.doubleSubCarrier != 0 ? 1U : 0U) +
                               2U * (state.params.highDataRate != 0 ? 1U : 0U) +
                               (codingIndex != 0 ? 1U : 0U);
-  return SetChipProtocol(state.params.halfPower, isoControl);
+  return WriteProtocolSetUp(isoControl, state.params.halfPower);
 }
 
 int Send15693Command(int index, std::string& reply) {
-  if (!SendAllowed(ModuleState().coding)) return 1;
+  if (!PassProtocolGate(ModuleState().coding)) return 1;
   const auto payloads = Build15693Payloads(index, ModuleState().params);
   if (!payloads) return 1;
   for (const std::string& payload : *payloads) {

@@ -1,5 +1,5 @@
-// Protocol tests over a pseudo-terminal named COM5 whose board side is scripted: the core in its
-// start state, boxes recorded, the log in a private directory.
+// Protocol module tests over a pseudo-terminal named COM5 whose board side is scripted: the core
+// in its start state, boxes recorded, the log in a private directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,15 +19,15 @@
 
 namespace corvex::testing {
 
-class ScriptedLinkFixture : public ::testing::Test {
+class ProtocolFixture : public ::testing::Test {
  protected:
-  ScriptedLinkFixture() {
+  ProtocolFixture() {
     ResetCoreState();
     SetPortDirectory(dir.Path().string());
     std::filesystem::create_symlink(board.DevicePath(), dir.Path() / "COM5");
     detail::StorePortName("COM5");
   }
-  ~ScriptedLinkFixture() override { ResetCoreState(); }
+  ~ProtocolFixture() override { ResetCoreState(); }
 
   [[nodiscard]] std::vector<std::string> FileLog() const {
     return LogTexts(dir.ReadFile(std::string(kLogFileName)));
