@@ -10,9 +10,12 @@
 #include "chip_commands.h"
 #include "hex_text.h"
 #include "host_exit_text.h"
-#include "iso15693_responder.h"
 #include "responders/brisa_responder.h"
 #include "responders/epc_responder.h"
+#include "responders/felica_responder.h"
+#include "responders/iso14443a_responder.h"
+#include "responders/iso14443b_responder.h"
+#include "responders/iso15693_responder.h"
 
 namespace corvex::board {
 namespace {
@@ -52,6 +55,9 @@ Board::Board(BoardSetup setup) : setup_(std::move(setup)), output_(setup_.faults
   registry_.Add(std::make_unique<HostExitText>());
   registry_.Add(std::make_unique<AirRequests>(registry_));
   registry_.AddResponder(std::make_unique<Iso15693Responder>());
+  registry_.AddResponder(std::make_unique<Iso14443AResponder>());
+  registry_.AddResponder(std::make_unique<Iso14443BResponder>());
+  registry_.AddResponder(std::make_unique<FeliCaResponder>());
   registry_.AddResponder(std::make_unique<BrisaResponder>());
   registry_.AddResponder(std::make_unique<EpcResponder>());
   for (const auto& [address, value] : setup_.scenario.RegisterPresets()) {

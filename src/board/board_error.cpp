@@ -6,7 +6,7 @@ namespace corvex::board {
 
 std::string ErrorReport(BoardError error) {
   char text[8];
-  std::snprintf(text, sizeof text, "[x%02d]", static_cast<int>(error));
+  std::snprintf(text, sizeof text, "[x%02X]", static_cast<unsigned>(error));
   return text;
 }
 

@@ -9,6 +9,8 @@
 //   [x05]  bad parameters: payload not pairs of hex digits, a wrong number of bytes for the
 //          command, or a value out of range
 //   [x06]  chip disabled: the reader chip is switched off ("03FF") and the command needs it
+//   [xA1]  invalid number of services: a FeliCa Check or Update without a service list the
+//          firmware can send (1 to 16 services, each with its code)
 #pragma once
 
 #include <string>
@@ -22,6 +24,7 @@ enum class BoardError {
   kOverflow = 4,
   kBadParameters = 5,
   kChipDisabled = 6,
+  kInvalidServiceCount = 0xA1,
 };
 
 // "[xNN]" for the error, without the line end.

@@ -10,15 +10,16 @@
 #include "hex_text.h"
 #include "responders/brisa_scenario.h"
 #include "responders/epc_scenario.h"
+#include "responders/felica_scenario.h"
+#include "responders/iso14443a_scenario.h"
+#include "responders/iso14443b_scenario.h"
+#include "responders/iso15693_scenario.h"
 #include "scenario_json.h"
 
 namespace corvex::board {
 namespace {
 
 using namespace scenario_json;
-
-constexpr int kMaxBlockSize = 32;
-constexpr std::size_t kUidBytes = 8;
 
 bool ParseVersion(const Json& value, std::string& version, std::string& error) {
   const auto* text = value.get_ptr<const std::string*>();
@@ -44,62 +45,15 @@ bool ParseRegisters(const Json& value, std::vector<std::pair<std::uint8_t, std::
   return true;
 }
 
-// --- Tag types -----------------------------------------------------------------------------
-
-bool ParseIso15693Tag(const Json& object, std::string_view where, TagField& field,
-                      std::string& error) {
-  if (!CheckKeys(object, where,
-                 {{"type", true},
-                  {"uid", true},
-                  {"dsfid", true},
-                  {"afi", true},
-                  {"block_size", true},
-                  {"blocks", true},
-                  {"locked", false},
-                  {"rssi", false}},
-                 error)) {
-    return false;
-  }
-  Iso15693Tag tag;
-  const std::string uidWhere = Member(where, "uid");
-  const auto uid = HexValue(object["uid"], uidWhere, kUidBytes, error);
-  if (!uid) return false;
-  for (std::uint8_t byte : *uid) tag.uid = tag.uid << 8 | byte;
-  if (std::ranges::find(field.iso15693, tag.uid, &Iso15693Tag::uid) != field.iso15693.end()) {
-    return Fail(error, uidWhere, "the UID of an earlier tag too");
-  }
-  const auto dsfid = HexByte(object["dsfid"], Member(where, "dsfid"), error);
-  if (!dsfid) return false;
-  tag.dsfid.value = *dsfid;
-  const auto afi = HexByte(object["afi"], Member(where, "afi"), error);
-  if (!afi) return false;
-  tag.afi.value = *afi;
-  const auto blockSize =
-      WholeNumber(object["block_size"], Member(where, "block_size"), 1, kMaxBlockSize, error);
-  if (!blockSize) return false;
-  tag.blockSize = static_cast<std::size_t>(*blockSize);
-  if (!ParseBlocks(object, where, tag.blockSize, tag.blocks, tag.locked, error)) return false;
-  // Written as shown, most significant byte first; kept in memory order.
-  for (Bytes& block : tag.blocks) std::ranges::reverse(block);
-  if (object.contains("rssi")) {
-    const auto rssi = HexByte(object["rssi"], Member(where, "rssi"), error);
-    if (!rssi) return false;
-    tag.rssi = *rssi;
-  }
-  field.iso15693.push_back(std::move(tag));
-  return true;
-}
-
 struct TagType {
   std::string_view type;
-  bool (*parse)(const Json& object, std::string_view where, TagField& field, std::string& error);
+  TagParser parse;
 };
 
-// Each protocol's tags add their type here.
+// Each protocol's tags add their type here; the parsers live beside their responders.
 constexpr TagType kTagTypes[] = {
-    {"15693", &ParseIso15693Tag},
-    {"brisa", &ParseBrisaTag},
-    {"epc", &ParseEpcTag},
+    {"15693", &ParseIso15693Tag}, {"14443A", &ParseIso14443ACard}, {"14443B", &ParseIso14443BCard},
+    {"felica", &ParseFeliCaCard}, {"brisa", &ParseBrisaTag},       {"epc", &ParseEpcTag},
 };
 
 bool ParseTags(const Json& value, TagField& field, std::string& error) {

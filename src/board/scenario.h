@@ -7,18 +7,12 @@
 //     "tags": [ {"type": "15693", ...}, ... ]   the field, one object per tag (default none)
 //   }
 //
-// Hexadecimal values are texts of exactly two digits per byte, either case. An ISO 15693 tag:
+// Hexadecimal values are texts of exactly two digits per byte, either case. Each tag type is
+// described beside its parser (responders/*_scenario.h): "15693", "14443A", "14443B", "felica",
+// "brisa" and "epc". A field may hold tags of every type at once; each answers only its own
+// protocol.
 //
-//   {"type": "15693", "uid": "E007000012345678", "dsfid": "00", "afi": "00",
-//    "block_size": 4, "blocks": ["11223344", ...], "locked": [0, 3], "rssi": "5B"}
-//
-// "uid" (16 digits) and each block are written most significant byte first, as a host shows
-// them; "block_size" (1 to 32 bytes) and the block numbers in "locked" are JSON numbers;
-// every key but "locked" and "rssi" is required. Other tag types join by their own "type", each
-// read beside its responder: "brisa" (responders/brisa_scenario.h) and "epc"
-// (responders/epc_scenario.h).
-//
-// Anything else (an unknown key, a value of the wrong kind, a repeated UID) stops the start
+// Anything else (an unknown key, a value of the wrong kind, a repeated identity) stops the start
 // with the file and the place in it named.
 #pragma once
 

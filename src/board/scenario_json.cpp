@@ -60,6 +60,26 @@ std::optional<Bytes> HexValue(const Json& value, std::string_view where, std::si
   return parsed;
 }
 
+std::optional<Bytes> HexValueOf(const Json& value, std::string_view where,
+                                std::initializer_list<std::size_t> lengths, std::string& error) {
+  const auto* text = value.get_ptr<const std::string*>();
+  std::optional<Bytes> parsed;
+  if (text != nullptr && text->size() % 2 == 0 &&
+      std::ranges::find(lengths, text->size() / 2) != lengths.end()) {
+    parsed = ParseHexBytes(*text);
+  }
+  if (parsed) return parsed;
+  std::string digits;
+  std::size_t written = 0;
+  for (const std::size_t bytes : lengths) {
+    ++written;
+    if (written > 1) digits += written == lengths.size() ? " or " : ", ";
+    digits += std::to_string(2 * bytes);
+  }
+  Fail(error, where, "expected a text of " + digits + " hex digits");
+  return std::nullopt;
+}
+
 std::optional<std::uint8_t> HexByte(const Json& value, std::string_view where, std::string& error) {
   const auto bytes = HexValue(value, where, 1, error);
   if (!bytes) return std::nullopt;

@@ -6,14 +6,20 @@
 #include <string>
 #include <vector>
 
-#include "iso15693_tag.h"
 #include "responders/brisa_tag.h"
 #include "responders/epc_tag.h"
+#include "responders/felica_card.h"
+#include "responders/iso14443a_card.h"
+#include "responders/iso14443b_card.h"
+#include "responders/iso15693_tag.h"
 
 namespace corvex::board {
 
 struct TagField {
   std::vector<Iso15693Tag> iso15693;
+  std::vector<Iso14443ACard> iso14443a;
+  std::vector<Iso14443BCard> iso14443b;
+  std::vector<FeliCaCard> felica;
   std::vector<BrisaTag> brisa;
   std::vector<EpcTag> epc;
 

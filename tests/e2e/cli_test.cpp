@@ -19,6 +19,7 @@
 #include "interactive_process.h"
 #include "log_lines.h"
 #include "run_process.h"
+#include "script/module_table.h"
 #include "temp_dir.h"
 
 namespace corvex {
@@ -26,6 +27,7 @@ namespace {
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
@@ -200,6 +202,15 @@ TEST_F(CliTest, HelpIsPrintedWithoutSendingAnything) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rfid-reader.log"));
 }
 
+TEST_F(CliTest, ModuleHelpNamesEveryModuleWithCommands) {
+  const auto result = Cli({"module", "--help"});
+  ASSERT_EQ(result.exitStatus, 0) << result.err;
+  for (const ModuleEntry& module : ModuleTable()) {
+    if (module.handler == nullptr) continue;
+    EXPECT_THAT(result.out, HasSubstr("\"" + std::string(module.name) + "\"")) << module.name;
+  }
+}
+
 TEST_F(CliTest, VersionIsTheProjects) {
   const auto result = Cli({"--version"});
   EXPECT_EQ(result.exitStatus, 0);
@@ -321,6 +332,10 @@ TEST_F(CliTest, ModuleLineMistakeStopsEverythingBeforeAnythingIsSent) {
       {{"15693", "flag"}, "corvex-cli: Short 'flag' (corvex-cli:1)\n"},
       {{"14443Z", "inventory"}, "corvex-cli: unknown module '14443Z'\n"},
       {{"SR176", "anything"}, "corvex-cli: module 'SR176' has no commands\n"},
+      {{"14443A", "set_protocol", "set power quarter"},
+       "corvex-cli: Invalid power option 'quarter' in line 2\n"},
+      {{"14443B", "request", "set MaxFrame 8"}, "corvex-cli: Invalid data 'MaxFrame' in line 2\n"},
+      {{"FELICA", "set speed 300"}, "corvex-cli: Invalid speed option '300' in line 1\n"},
   };
   for (const auto& [arguments, message] : cases) {
     std::vector<std::string> command = {"module"};
@@ -428,6 +443,66 @@ TEST_F(CliTest, ModuleListShowsItsWordsAndSendsNothing) {
             "values: UID first_block number_of_blocks data DSFID AFI data_coding_mode power\n");
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rfid-reader.log"));
 }
+
+// One card of each kind the card modules reach.
+constexpr std::string_view kCardField = R"({"tags": [
+  {"type": "14443A", "uid": "11223344", "sak": "08"},
+  {"type": "14443A", "uid": "04A1B2C3D4E5F6", "sak": "20", "ats": "0575778002"},
+  {"type": "14443B", "atqb": "501122334400000001008111"},
+  {"type": "14443B", "atqb": "50A1B2C3D412ABCD0A71A086"},
+  {"type": "felica", "idm": "0102030405060708", "pmm": "1112131415161718"},
+  {"type": "felica", "idm": "01FE0A0B0C0D0E0F", "pmm": "0120220427674EFF"}
+]})";
+
+struct CardModuleCase {
+  std::vector<std::string> arguments;  // the module and its lines
+  std::string out;
+  std::vector<std::string> payloads;  // after the port search
+};
+
+void PrintTo(const CardModuleCase& c, std::ostream* os) { *os << c.arguments.front(); }
+
+class CardModuleTest : public CliTest, public ::testing::WithParamInterface<CardModuleCase> {};
+
+TEST_P(CardModuleTest, LinesRunThroughTheModuleTableAndPrintTheirReplies) {
+  std::ofstream(dir.Path() / "cards.json") << kCardField;
+  testing::BoardProcess board(
+      dir.Path(), 3, {"--trace", "trace", "--scenario", (dir.Path() / "cards.json").string()});
+  std::vector<std::string> command = {"--port", "COM3", "module"};
+  command.insert(command.end(), GetParam().arguments.begin(), GetParam().arguments.end());
+  const auto result = Cli(command);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, GetParam().out);
+  std::vector<std::string> payloads;
+  std::istringstream trace(Trace());
+  // Each line is a frame: "01" + length + "0304" + payload + "0000".
+  for (std::string line; std::getline(trace, line);)
+    payloads.push_back(line.substr(10, line.size() - 14));
+  EXPECT_THAT(payloads, ElementsAreArray(GetParam().payloads));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, CardModuleTest,
+    ::testing::Values(
+        CardModuleCase{
+            {"14443A", "set power half", "set_protocol", "anticollision", "set FSDI 8", "HLTA"},
+            "[1122334444][04A1B29FC3D4E5F604]\n[]\n",
+            {"100121", "1000310109", "F000", "F1FF", "A001", "185000"}},
+        // ATTRIB takes Max Frame and Protocol Type as the page shows them at start.
+        CardModuleCase{
+            {"14443B", "set_protocol", "request", "set PUPI 11223344", "set TR0 0", "set TR1 0",
+             "set PCD2PICC 0", "set PICC2PCD 0", "set CID 1", "attrib", "halt", "wake_up"},
+            "[501122334400000001008111][50A1B2C3D412ABCD0A71A086]\n[01]\n[00]\n"
+            "[501122334400000001008111][50A1B2C3D412ABCD0A71A086]\n",
+            {"100121", "100021010C", "F000", "F1FF", "B004", "181D1122334400080101", "185011223344",
+             "B104"}},
+        // The firmware refuses a Check without services; the program sees its report.
+        CardModuleCase{{"FELICA", "set speed 424", "set_protocol", "set number_of_slots 01",
+                        "polling", "set MID 01", "check"},
+                       "[120101020304050607081112131415161718]"
+                       "[120101FE0A0B0C0D0E0F0120220427674EFF]\n[xA1]\n",
+                       {"100121", "100021011B", "F000", "F1FF", "4401", "18000601"}}));
 
 // A board whose field is the Brisa and EPC example: two tags of each kind.
 class BrisaEpcCliTest : public CliTest {

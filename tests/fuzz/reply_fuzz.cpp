@@ -1,4 +1,5 @@
-// Board replies are outside input: walk them as every protocol module will.
+// Board replies are outside input: walk them as every protocol module does, and decode them as
+// each module's decoders do.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -6,15 +7,50 @@
 
 #include "link/hex_field.h"
 #include "link/reply_groups.h"
+#include "protocols/felica/replies.h"
+#include "protocols/iso14443a/replies.h"
+#include "protocols/iso14443b/replies.h"
 #include "protocols/iso15693/replies.h"
+
+namespace {
+
+void Check(bool holds) {
+  if (!holds) __builtin_trap();
+}
+
+void DecodeAsEveryCardModule(std::string_view reply) {
+  const auto anticollision = corvex::iso14443a::DecodeAnticollision(reply);
+  Check(anticollision.uids.size() <= corvex::iso14443a::kMaxUids);
+  for (const auto& uid : anticollision.uids) Check(uid.display == corvex::FormatUID(uid.raw));
+  corvex::iso14443a::DecodeRatsReply(reply);
+
+  const auto request = corvex::iso14443b::DecodeRequestReply(reply);
+  Check(request.cards.size() <= corvex::iso14443b::kMaxCards);
+  for (const auto& card : request.cards) {
+    Check(card.pupi.size() == 8 && card.adc <= 3 && card.fo <= 3);
+    corvex::iso14443b::DescribeAtqb(card);
+  }
+
+  for (const auto& card : corvex::felica::DecodePollingReply(reply)) {
+    Check(card.idm.size() == 16 && card.pmm.size() == 16);
+  }
+  corvex::FirmwareErrorCode(reply);
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view reply(reinterpret_cast<const char*>(data), size);
   const auto groups = corvex::ReplyGroups(reply);
-  if (groups.size() > corvex::kMaxReplyGroups) __builtin_trap();
+  Check(groups.size() <= corvex::kMaxReplyGroups);
   for (const auto& group : groups) {
     const std::string reversed = corvex::ReverseHexBytes(group.value);
-    if (reversed.size() != group.value.size()) __builtin_trap();
+    Check(reversed.size() == group.value.size());
+    // Any text, not only the lengths Anticollision keeps, has a display form.
+    corvex::FormatUID(group.value);
+    corvex::iso14443a::DecodeAts(group.value);
+    corvex::DecodeATQB(group.value);
+    corvex::DecodePollingResponse(group.value);
   }
   std::string_view cursor = reply;
   std::string field;
@@ -24,5 +60,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   corvex::IsFirmwareErrorReply(reply);
   corvex::DecodeTagError15693(reply);
+  DecodeAsEveryCardModule(reply);
   return 0;
 }

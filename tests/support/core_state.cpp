@@ -7,6 +7,9 @@
 #include "log/log.h"
 #include "protocols/brisa/requests.h"
 #include "protocols/epc/requests.h"
+#include "protocols/felica/requests.h"
+#include "protocols/iso14443a/requests.h"
+#include "protocols/iso14443b/requests.h"
 #include "protocols/iso15693/requests.h"
 #include "protocols/protocol_gate.h"
 #include "script/program_store.h"
@@ -21,6 +24,9 @@ void ResetCoreState() {
   ResetProtocolGate();
   ResetSpecialFunctionsState();
   ResetIso15693State();
+  ResetIso14443AState();
+  ResetIso14443BState();
+  ResetFeliCaState();
   ResetBrisaState();
   ResetEpcState();
   ResetProgramStore();

@@ -115,33 +115,31 @@ TagAnswer Perform(BrisaTag& tag, const Request& request) {
   return command->perform(tag, request.params);
 }
 
-std::string PollGroup(const BrisaTag& tag, bool withInfo) {
-  std::string group = "[" + HexText(tag.sid);
+std::string PollAnswer(const BrisaTag& tag, bool withInfo) {
+  std::string answer = HexText(tag.sid);
   if (withInfo) {
     const Bytes info = {static_cast<std::uint8_t>(tag.blocks.size() - 1),
                         static_cast<std::uint8_t>(tag.blockSize)};
-    group += "," + HexText(info);
+    answer += "," + HexText(info);
   }
-  return group + "]";
+  return answer;
 }
 
 }  // namespace
 
-bool BrisaResponder::Hears(const ChipRegisters& registers) const {
-  return registers.Read(ChipRegisters::kIsoControl) == kBrisaIsoControl;
-}
+BrisaResponder::BrisaResponder()
+    : ProtocolResponder(kBrisaIsoControl, kBrisaIsoControl, {kSidPoll}) {}
 
-Reply BrisaResponder::Handle(std::uint8_t /*code*/, std::span<const std::uint8_t> params,
-                             BoardState& state) {
-  if (!state.chipEnabled) return ErrorReport(BoardError::kChipDisabled);
+Reply BrisaResponder::AnswerCommand(std::uint8_t /*code*/, std::span<const std::uint8_t> params,
+                                    BoardState& state) {
   if (!IsSidPoll(params)) return ErrorReport(BoardError::kBadParameters);
-  std::string reply;
+  std::vector<std::string> answers;
   if (Hears(state.registers)) {
     for (const BrisaTag& tag : state.field.brisa) {
-      if (!tag.quiet) reply += PollGroup(tag, params[2] == kInfo);
+      if (!tag.quiet) answers.push_back(PollAnswer(tag, params[2] == kInfo));
     }
   }
-  return reply.empty() ? "[]" : reply;
+  return AnswerGroups(answers);
 }
 
 Reply BrisaResponder::Transceive(std::span<const std::uint8_t> request, BoardState& state) {

@@ -17,19 +17,21 @@
 // While the chip is switched off: "[x06]".
 #pragma once
 
-#include "air_responder.h"
+#include "responders/protocol_responder.h"
 
 namespace corvex::board {
 
-class BrisaResponder final : public AirResponder {
+class BrisaResponder final : public ProtocolResponder {
  public:
   static constexpr std::uint8_t kSidPoll = 0x34;
 
-  [[nodiscard]] std::vector<std::uint8_t> Codes() const override { return {kSidPoll}; }
-  Reply Handle(std::uint8_t code, std::span<const std::uint8_t> params, BoardState& state) override;
+  BrisaResponder();
 
-  [[nodiscard]] bool Hears(const ChipRegisters& registers) const override;
   Reply Transceive(std::span<const std::uint8_t> request, BoardState& state) override;
+
+ protected:
+  Reply AnswerCommand(std::uint8_t code, std::span<const std::uint8_t> params,
+                      BoardState& state) override;
 };
 
 }  // namespace corvex::board

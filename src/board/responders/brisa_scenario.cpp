@@ -9,7 +9,6 @@ namespace {
 
 using namespace scenario_json;
 
-constexpr int kMaxBlockSize = 32;
 constexpr std::size_t kMaxVersionBytes = 8;
 const Bytes kDefaultVersion = {0x01};
 
@@ -31,9 +30,7 @@ bool ParseBrisaTag(const Json& object, std::string_view where, TagField& field,
   const std::string sidWhere = Member(where, "sid");
   auto sid = HexValue(object["sid"], sidWhere, BrisaTag::kSidBytes, error);
   if (!sid) return false;
-  if (std::ranges::find(field.brisa, *sid, &BrisaTag::sid) != field.brisa.end()) {
-    return Fail(error, sidWhere, "the SID of an earlier tag too");
-  }
+  if (!CheckNew(field.brisa, *sid, &BrisaTag::sid, sidWhere, "SID", error)) return false;
   tag.sid = std::move(*sid);
   tag.version = kDefaultVersion;
   if (object.contains("version")) {

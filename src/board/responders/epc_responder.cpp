@@ -82,13 +82,10 @@ TagAnswer Perform(EpcTag& tag, unsigned word, std::span<const std::uint8_t> para
 
 }  // namespace
 
-bool EpcResponder::Hears(const ChipRegisters& registers) const {
-  return registers.Read(ChipRegisters::kIsoControl) == kEpcIsoControl;
-}
+EpcResponder::EpcResponder() : ProtocolResponder(kEpcIsoControl, kEpcIsoControl, {kBeginRound}) {}
 
-Reply EpcResponder::Handle(std::uint8_t /*code*/, std::span<const std::uint8_t> params,
-                           BoardState& state) {
-  if (!state.chipEnabled) return ErrorReport(BoardError::kChipDisabled);
+Reply EpcResponder::AnswerCommand(std::uint8_t /*code*/, std::span<const std::uint8_t> params,
+                                  BoardState& state) {
   if (params.size() != 1 || (params[0] != kOneSlot && params[0] != kFourSlots)) {
     return ErrorReport(BoardError::kBadParameters);
   }

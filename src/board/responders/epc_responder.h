@@ -18,19 +18,21 @@
 // While the chip is switched off: "[x06]".
 #pragma once
 
-#include "air_responder.h"
+#include "responders/protocol_responder.h"
 
 namespace corvex::board {
 
-class EpcResponder final : public AirResponder {
+class EpcResponder final : public ProtocolResponder {
  public:
   static constexpr std::uint8_t kBeginRound = 0x54;
 
-  [[nodiscard]] std::vector<std::uint8_t> Codes() const override { return {kBeginRound}; }
-  Reply Handle(std::uint8_t code, std::span<const std::uint8_t> params, BoardState& state) override;
+  EpcResponder();
 
-  [[nodiscard]] bool Hears(const ChipRegisters& registers) const override;
   Reply Transceive(std::span<const std::uint8_t> request, BoardState& state) override;
+
+ protected:
+  Reply AnswerCommand(std::uint8_t code, std::span<const std::uint8_t> params,
+                      BoardState& state) override;
 };
 
 }  // namespace corvex::board

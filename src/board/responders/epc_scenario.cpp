@@ -19,9 +19,7 @@ bool ParseEpcTag(const Json& object, std::string_view where, TagField& field, st
   const std::string epcWhere = Member(where, "epc");
   auto epc = HexValue(object["epc"], epcWhere, 1, EpcTag::kMaxEpcBytes, error);
   if (!epc) return false;
-  if (std::ranges::find(field.epc, *epc, &EpcTag::epc) != field.epc.end()) {
-    return Fail(error, epcWhere, "the EPC of an earlier tag too");
-  }
+  if (!CheckNew(field.epc, *epc, &EpcTag::epc, epcWhere, "EPC", error)) return false;
   tag.epc = std::move(*epc);
   auto password =
       HexValue(object["password"], Member(where, "password"), EpcTag::kPasswordBytes, error);

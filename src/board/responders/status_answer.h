@@ -1,5 +1,6 @@
-// What a Brisa or EPC tag answers to a request: a status byte, 00 and the data asked for, or 01
-// and an error code. Tags that a request leaves silent answer nothing.
+// What an ISO 15693, Brisa or EPC tag answers to a request: a status byte (the response flags),
+// 00 and the data asked for, or 01 and an error code. Tags that a request leaves silent answer
+// nothing.
 #pragma once
 
 #include <cstdint>

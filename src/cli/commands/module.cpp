@@ -142,12 +142,12 @@ constinit const Command kModuleCommand = {
     .synopsis = "module NAME LINE...",
     .summary = "run test-program LINEs of protocol module NAME (15693, ...)",
     .help =
-        "Runs test-program lines of the protocol module NAME (\"15693\", \"BRISA\", \"EPC\"; the\n"
-        "other modules follow with their protocols). Every LINE is checked first, so that a\n"
-        "mistake in any of them sends nothing and exits 2. Then the lines run in order; each\n"
-        "prints the reply it leaves, or an empty line, so stdout has one line per LINE. As in a\n"
-        "test program, a protocol's commands are refused (\"Please, set Protocol\") until its\n"
-        "set_protocol line has run:\n"
+        "Runs test-program lines of the protocol module NAME (\"15693\", \"14443A\", \"14443B\",\n"
+        "\"BRISA\", \"FELICA\", \"EPC\"; the other modules follow with their protocols). Every\n"
+        "LINE is checked first, so that a mistake in any of them sends nothing and exits 2. Then\n"
+        "the lines run in order; each prints the reply it leaves, or an empty line, so stdout has\n"
+        "one line per LINE. As in a test program, a protocol's commands are refused\n"
+        "(\"Please, set Protocol\") until its set_protocol line has run:\n"
         "\n"
         "  corvex-cli module 15693 \"set data_coding_mode 4\" set_protocol inventory\n"
         "  corvex-cli module BRISA set_protocol \"flag info 1\" SID_poll\n"

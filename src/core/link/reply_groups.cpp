@@ -39,8 +39,20 @@ std::optional<std::string_view> FirstBracketedText(std::string_view reply) {
   return reply.substr(open + 1, close - open - 1);
 }
 
+namespace {
+
+constexpr std::string_view kErrorReportStart = "[x";
+
+}  // namespace
+
 bool IsFirmwareErrorReply(std::string_view reply) {
-  return reply.find("[x") != std::string_view::npos;
+  return reply.find(kErrorReportStart) != std::string_view::npos;
+}
+
+std::optional<unsigned> FirmwareErrorCode(std::string_view reply) {
+  const std::size_t start = reply.find(kErrorReportStart);
+  if (start == std::string_view::npos) return std::nullopt;
+  return ParseHexNumber(reply.substr(start + kErrorReportStart.size())).value_or(0);
 }
 
 }  // namespace corvex

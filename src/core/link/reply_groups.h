@@ -32,4 +32,8 @@ std::optional<std::string_view> FirstBracketedText(std::string_view reply);
 // A reply containing "[x" is the firmware's error report.
 bool IsFirmwareErrorReply(std::string_view reply);
 
+// The code of the firmware's error report: the hexadecimal number after the first "[x", read
+// as "%x" reads it (0 when no digit follows); nothing when the reply is no error report.
+std::optional<unsigned> FirmwareErrorCode(std::string_view reply);
+
 }  // namespace corvex

@@ -17,9 +17,6 @@ void SetExpertModeFlag(int expert);
 // The refusal of every protocol module whose commands the gate holds back.
 inline constexpr std::string_view kSetProtocolMessage = "Please, set Protocol";
 
-// What every protocol module shows after the messages of the field checks that stop a command.
-inline constexpr std::string_view kSendAbortedMessage = "Send aborted";
-
 // Whether a module may send: its protocol state is -1 until its first Set Protocol, and a tab
 // switch since then closes the gate again; expert mode keeps it open regardless.
 bool ProtocolGateOpen(int protocolState);

@@ -75,14 +75,16 @@ int HandleFlagLine(int execute, LineReader& reader,
 }
 
 // How a "set" line stores the value of one name in the module's parameters: as written in
-// `text`, or as the position of the word among `accepted` in `option`. A name with `accepted`
-// words takes no other (reported with `invalidMessage`).
+// `text` (its first `keptLength` characters), or in `option` as the position of the word among
+// `accepted` (a name with `accepted` words takes no other, reported with `invalidMessage`), or,
+// without `accepted` words, as a switch: 0 for "0", 1 for any other value.
 template <typename Params>
 struct SetRule {
   std::string Params::*text = nullptr;
   int Params::*option = nullptr;
   KeywordTable accepted = {};
   const char* invalidMessage = nullptr;
+  std::size_t keptLength = std::string::npos;
 };
 
 // A "set" line: checked, and at run time (execute 1) stored in `params` by the rule at the
@@ -97,10 +99,12 @@ int HandleSetLine(int execute, LineReader& reader, const std::array<std::string_
       rule.accepted.empty() ? 0 : reader.Find(operands->value, rule.accepted, rule.invalidMessage);
   if (option < 0) return 1;
   if (execute == 0) return 0;
-  if (rule.option != nullptr) {
-    params.*rule.option = option;
+  if (rule.option == nullptr) {
+    params.*rule.text = operands->value.substr(0, rule.keptLength);
+  } else if (rule.accepted.empty()) {
+    params.*rule.option = operands->value == "0" ? 0 : 1;
   } else {
-    params.*rule.text = operands->value;
+    params.*rule.option = option;
   }
   return 0;
 }

@@ -2,6 +2,9 @@
 
 #include "protocols/brisa/script_commands.h"
 #include "protocols/epc/script_commands.h"
+#include "protocols/felica/script_commands.h"
+#include "protocols/iso14443a/script_commands.h"
+#include "protocols/iso14443b/script_commands.h"
 #include "protocols/iso15693/script_commands.h"
 #include "script/tokens.h"
 
@@ -16,11 +19,11 @@ constexpr std::array<std::string_view, 8> kModuleNames = {"15693", "14443A", "14
 // rejected at load time and skipped at run time.
 constexpr std::array<ModuleEntry, 8> kModuleTable = {{
     {kModuleNames[0], &Handle15693Command, &kVocabulary15693},
-    {kModuleNames[1], nullptr},
-    {kModuleNames[2], nullptr},
+    {kModuleNames[1], &Handle14443ACommand, &kVocabulary14443A},
+    {kModuleNames[2], &Handle14443BCommand, &kVocabulary14443B},
     {kModuleNames[3], nullptr},
     {kModuleNames[4], &HandleBrisaCommand, &kVocabularyBrisa},
-    {kModuleNames[5], nullptr},
+    {kModuleNames[5], &HandleFeliCaCommand, &kVocabularyFeliCa},
     {kModuleNames[6], &HandleEPCCommand, &kVocabularyEPC, &MaskEPCSecrets},
     {kModuleNames[7], nullptr},
 }};

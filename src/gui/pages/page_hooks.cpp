@@ -4,9 +4,6 @@
 namespace corvex::gui {
 
 void StopTagSearchPage() {}
-void Reset14443APage() {}
-void Reset14443BPage() {}
-void ResetFeliCaPage() {}
 void NfcLeaveToIsoPage() {}
 void NfcPrepareForFeliCa() {}
 void HideBrisaSearchGroup() {}

@@ -21,7 +21,6 @@
 #include "log/log.h"
 #include "protocols/iso15693/replies.h"
 #include "protocols/iso15693/requests.h"
-#include "protocols/protocol_gate.h"
 #include "shell/shell.h"
 #include "text/format_text.h"
 
@@ -38,10 +37,6 @@ constexpr std::string_view kAddressedCaption = "Addressed";
 constexpr std::string_view kOneSlotCaption = "One slot";
 
 // The entry fields, each with the command table's field that opens it.
-struct FieldControl {
-  int id;
-  unsigned field;
-};
 constexpr std::array<FieldControl, 6> kFieldControls = {{
     {kUidId, kUidField15693},
     {kFirstBlockId, kFirstBlockField15693},
@@ -72,7 +67,10 @@ QLineEdit* NewReadOnlyNumber(QWidget* parent) {
 }  // namespace
 
 CTab15693::CTab15693(QWidget* parent)
-    : Dialog(k15693PageResource, parent), dataCoding_(kDataCodings[0]) {
+    : ProtocolPage(k15693PageResource, parent, CommandTable15693(), kCommandRadioIds,
+                   kFieldControls, {kFullPowerId, kHalfPowerId, kSetProtocolId, kExecuteId}),
+      dataCoding_(kDataCodings[0]) {
+  command_ = kInventory15693;
   BuildLayout();
   WireControls();
 }
@@ -193,11 +191,9 @@ void CTab15693::BuildLayout() {
 }
 
 void CTab15693::WireControls() {
-  OnClicked(kSetProtocolId, &CTab15693::OnSetProtocol);
-  for (const int id : kCommandRadioIds) OnClicked(id, &CTab15693::OnCommand);
+  WireCommands();
   OnClicked(kSelectFlagId, &CTab15693::OnSelectFlag);
   OnClicked(kCustomCommandsId, &CTab15693::OnCustomCommands);
-  OnClicked(kExecuteId, &CTab15693::OnExecute);
   connect(ControlAs<QComboBox>(kUidId), &QComboBox::activated, this, &CTab15693::OnUidSelected);
 }
 
@@ -252,13 +248,11 @@ void CTab15693::OnCommand() {
 }
 
 void CTab15693::EnableCommandFields() {
-  const unsigned fields =
+  unsigned fields =
       command_ >= 0 ? CommandTable15693().at(static_cast<std::size_t>(command_)).fields : 0U;
-  for (const FieldControl& control : kFieldControls) {
-    bool open = (fields & control.field) != 0;
-    if (command_ == kInventory15693 && control.field == kAfiField15693) open = selectFlag_ == 1;
-    EnableControl(control.id, open);
-  }
+  // Inventory takes its AFI only when the AFI is present.
+  if (command_ == kInventory15693 && selectFlag_ != 1) fields &= ~unsigned{kAfiField15693};
+  EnableFields(fields);
 }
 
 void CTab15693::OnSelectFlag() {
@@ -291,14 +285,7 @@ void CTab15693::CopyPageToParams() const {
 
 void CTab15693::OnExecute() {
   UpdateData(true);
-  if (!ProtocolGateOpen(Coding15693())) {
-    ShowMessage(kSetProtocolMessage);
-    return;
-  }
-  if (command_ < 0) {
-    ShowMessage(kSelectCommandMessage);
-    return;
-  }
+  if (!ExecuteAllowed(Coding15693())) return;
   CopyPageToParams();
   std::string reply;
   if (Send15693Command(command_, reply) != 0) return;
@@ -342,7 +329,6 @@ void CTab15693::ShowBlocks(const std::string& reply) {
 
 void CTab15693::ShowInventory(const std::string& reply) {
   ClearList(kInventoryListId);
-  ClearCombo(kUidId);
   for (std::string* text :
        {&dsfid_, &afi_, &data_, &firstBlock_, &numberOfBlocks_, &tagBlockCount_, &tagBlockSize_}) {
     text->clear();
@@ -353,10 +339,7 @@ void CTab15693::ShowInventory(const std::string& reply) {
     const int added = AddListRow(kInventoryListId, {row.slot, row.uid, row.m, row.a});
     list->topLevelItem(added)->setTextAlignment(1, Qt::AlignCenter);
   }
-  for (std::size_t index = 0; index < inventory.uids.size(); ++index) {
-    AddComboItem(kUidId, inventory.uids[index], static_cast<int>(index));
-  }
-  SetComboSelection(kUidId, 0);
+  ShowIdentifiers(kUidId, inventory.uids);
   uid_ = inventory.uids.empty() ? std::string() : inventory.uids.front();
   uidCount_ = FormatText("%d", static_cast<int>(inventory.uids.size()));
   SetUidTable15693(std::move(inventory.uids));
@@ -375,11 +358,8 @@ void CTab15693::ShowSystemInfo(const std::string& reply) {
 
 void CTab15693::OnUidSelected() {
   UpdateData(true);
-  const int selected = ComboSelection(kUidId);
-  if (selected < 0) return;
-  const std::string text = ComboItemText(kUidId, selected);
-  for (const std::string& entry : UidTable15693()) {
-    if (entry == text) uid_ = entry;
+  if (const auto chosen = ChosenIdentifier(kUidId, UidTable15693())) {
+    uid_ = UidTable15693()[*chosen];
   }
   UpdateData(false);
 }

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "dialog/dialog.h"
+#include "pages/protocol_page.h"
 
 namespace corvex::gui {
 
@@ -58,11 +58,10 @@ inline constexpr std::array<int, 17> kCommandRadioIds = {kInventoryId,
                                                          kWriteTwoBlocksId,
                                                          kLockTwoBlocksId};
 
-// The page's own texts.
+// The page's own text.
 inline constexpr std::string_view kSelectProtocolMessage = "Please, select Protocol";
-inline constexpr std::string_view kSelectCommandMessage = "Pleasse, select Command";
 
-class CTab15693 final : public Dialog {
+class CTab15693 final : public ProtocolPage {
   Q_OBJECT
 
  public:
@@ -76,11 +75,12 @@ class CTab15693 final : public Dialog {
   void BuildLayout();
   void WireControls();
 
-  void OnSetProtocol();
-  void OnCommand();
+  void OnSetProtocol() override;
+  // Inventory gives two flags other names, and takes its AFI only while it is present.
+  void OnCommand() override;
   void OnSelectFlag();
   void OnCustomCommands();
-  void OnExecute();
+  void OnExecute() override;
   void OnUidSelected();
 
   // Only the fields the selected command takes are open for entry.
@@ -91,7 +91,6 @@ class CTab15693 final : public Dialog {
   void ShowBlocks(const std::string& reply);
   void ShowSystemInfo(const std::string& reply);
 
-  int command_ = 0;
   int customCommandsShown_ = 0;
   std::string dataCoding_;
   int doubleSubCarrier_ = 0;

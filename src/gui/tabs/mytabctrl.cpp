@@ -7,7 +7,10 @@
 
 #include "pages/empty_page.h"
 #include "pages/page_hooks.h"
+#include "pages/tab14443a.h"
+#include "pages/tab14443b.h"
 #include "pages/tab15693.h"
+#include "pages/tabfelica.h"
 #include "pages/tabregisters.h"
 #include "pages/tabtest.h"
 #include "protocols/protocol_gate.h"
@@ -59,8 +62,8 @@ CMyTabCtrl::CMyTabCtrl(QWidget* parent)
   layout->addWidget(tabBar_);
   layout->addWidget(pageFrame, 1);
 
-  pages_ = {new CTab15693(pageFrame),      new EmptyPage(138, pageFrame),
-            new EmptyPage(130, pageFrame), new EmptyPage(139, pageFrame),
+  pages_ = {new CTab15693(pageFrame),      new CTab14443A(pageFrame),
+            new CTab14443B(pageFrame),     new CTabFeliCa(pageFrame),
             new EmptyPage(135, pageFrame), new CTabRegisters(pageFrame),
             new EmptyPage(137, pageFrame), new CTabTest(pageFrame)};
   detail::AssignPageIndexes();

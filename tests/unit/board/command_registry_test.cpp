@@ -5,7 +5,7 @@
 #include "board_commands.h"
 #include "chip_commands.h"
 #include "host_exit_text.h"
-#include "iso15693_responder.h"
+#include "responders/iso15693_responder.h"
 
 namespace corvex::board {
 namespace {

@@ -106,18 +106,32 @@ void PrintTo(const BadScenario& c, std::ostream* os) { *os << c.json; }
 
 class BadScenarioTest : public ::testing::TestWithParam<BadScenario> {};
 
-// A field of one ISO 15693 tag with every key right, but `key` set to `value` (or dropped when
-// `value` is null).
-std::string TagWith(const std::string& key, const nlohmann::json& value) {
-  nlohmann::json tag = {{"type", "15693"}, {"uid", "E007000012345678"},
-                        {"dsfid", "00"},   {"afi", "00"},
-                        {"block_size", 4}, {"blocks", {"00000000", "11111111"}}};
+// A field of the one tag, but `key` set to `value` (or dropped when `value` is null).
+std::string OneTagWith(nlohmann::json tag, const std::string& key, const nlohmann::json& value) {
   if (value.is_null()) {
     tag.erase(key);
   } else {
     tag[key] = value;
   }
   return nlohmann::json{{"tags", nlohmann::json::array({tag})}}.dump();
+}
+
+// An ISO 15693 tag with every key right, but one.
+std::string TagWith(const std::string& key, const nlohmann::json& value) {
+  return OneTagWith({{"type", "15693"},
+                     {"uid", "E007000012345678"},
+                     {"dsfid", "00"},
+                     {"afi", "00"},
+                     {"block_size", 4},
+                     {"blocks", {"00000000", "11111111"}}},
+                    key, value);
+}
+
+// An ISO 14443A card of ISO 14443-4 with every key right, but one.
+std::string CardAWith(const std::string& key, const nlohmann::json& value) {
+  return OneTagWith(
+      {{"type", "14443A"}, {"uid", "04A1B2C3D4E5F6"}, {"sak", "20"}, {"ats", "0575778002"}}, key,
+      value);
 }
 
 TEST_P(BadScenarioTest, IsRefusedWithItsPlaceAndLeavesTheScenarioAsItWas) {
@@ -128,7 +142,7 @@ TEST_P(BadScenarioTest, IsRefusedWithItsPlaceAndLeavesTheScenarioAsItWas) {
   EXPECT_EQ(error, GetParam().error);
   EXPECT_EQ(scenario.FirmwareVersion(), "V9");
   EXPECT_EQ(scenario.RegisterPresets(), (Presets{{0x0C, 0xA5}}));
-  EXPECT_TRUE(scenario.Field().iso15693.empty());
+  EXPECT_EQ(scenario.Field(), TagField{});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -150,8 +164,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{R"({"tags": {}})", "tags: expected a list of tags"},
         BadScenario{R"({"tags": ["15693"]})", "tags[0]: expected an object"},
         BadScenario{R"({"tags": [{"uid": "E007000012345678"}]})", "tags[0]: missing \"type\""},
-        BadScenario{R"({"tags": [{"type": "14443A"}]})",
-                    "tags[0].type: unknown tag type \"14443A\""},
+        BadScenario{R"({"tags": [{"type": "14443C"}]})",
+                    "tags[0].type: unknown tag type \"14443C\""},
         BadScenario{R"({"tags": [{"type": 15693}]})", "tags[0].type: unknown tag type 15693"}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -184,13 +198,148 @@ INSTANTIATE_TEST_SUITE_P(
         BadScenario{TagWith("locked", 1), "tags[0].locked: expected a list of block numbers"},
         BadScenario{TagWith("rssi", "5"), "tags[0].rssi: expected a text of 2 hex digits"}));
 
-TEST(ScenarioTest, TwoTagsCannotShareAUid) {
-  auto field = nlohmann::json::parse(TagWith("rssi", "5B"));
+INSTANTIATE_TEST_SUITE_P(
+    Iso14443ACards, BadScenarioTest,
+    ::testing::Values(
+        BadScenario{CardAWith("sak", nullptr), "tags[0]: missing \"sak\""},
+        BadScenario{CardAWith("atqb", "00"), "tags[0]: unknown key \"atqb\""},
+        BadScenario{CardAWith("uid", "04A1B2"),
+                    "tags[0].uid: expected a text of 8, 14 or 20 hex digits"},
+        BadScenario{CardAWith("uid", "04A1B2C3D4E5F607080910"),
+                    "tags[0].uid: expected a text of 8, 14 or 20 hex digits"},
+        BadScenario{CardAWith("sak", "2"), "tags[0].sak: expected a text of 2 hex digits"},
+        BadScenario{CardAWith("ats", nullptr), "tags[0].ats: missing: the SAK says ISO 14443-4"},
+        BadScenario{CardAWith("sak", "08"),
+                    "tags[0].ats: given, but the SAK lacks bit 20 (ISO 14443-4)"},
+        BadScenario{CardAWith("ats", "0475778002"),
+                    "tags[0].ats: its first byte (TL) must count its bytes, itself included"},
+        BadScenario{CardAWith("ats", ""),
+                    "tags[0].ats: expected a text of an even number (2 to 64) of hex digits"},
+        BadScenario{CardAWith("ats", "057577800"),
+                    "tags[0].ats: expected a text of an even number (2 to 64) of hex digits"}));
+
+// An ISO 14443B card by its parts with every key right, but one.
+std::string CardBWith(const std::string& key, const nlohmann::json& value) {
+  return OneTagWith({{"type", "14443B"},
+                     {"pupi", "11223344"},
+                     {"app_data", "00000001"},
+                     {"protocol_info", "008111"}},
+                    key, value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Iso14443BCards, BadScenarioTest,
+    ::testing::Values(
+        BadScenario{CardBWith("atqb", "501122334400000001008111"),
+                    "tags[0]: either \"atqb\" or its parts, not both"},
+        BadScenario{CardBWith("app_data", nullptr), "tags[0]: missing \"app_data\""},
+        BadScenario{R"({"tags": [{"type": "14443B"}]})", "tags[0]: missing \"pupi\""},
+        BadScenario{R"({"tags": [{"type": "14443B", "atqb": "5011223344000000010081"}]})",
+                    "tags[0].atqb: expected a text of 24 hex digits"},
+        BadScenario{CardBWith("pupi", "112233"), "tags[0].pupi: expected a text of 8 hex digits"},
+        BadScenario{CardBWith("protocol_info", "0081111"),
+                    "tags[0].protocol_info: expected a text of 6 hex digits"},
+        BadScenario{CardBWith("afi", "00"), "tags[0]: unknown key \"afi\""}));
+
+// A FeliCa card with every key right, but one.
+std::string FeliCaWith(const std::string& key, const nlohmann::json& value) {
+  return OneTagWith({{"type", "felica"}, {"idm", "0102030405060708"}, {"pmm", "1112131415161718"}},
+                    key, value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FeliCaCards, BadScenarioTest,
+    ::testing::Values(
+        BadScenario{FeliCaWith("pmm", nullptr), "tags[0]: missing \"pmm\""},
+        BadScenario{FeliCaWith("idm", "01020304"), "tags[0].idm: expected a text of 16 hex digits"},
+        BadScenario{FeliCaWith("pmm", 1), "tags[0].pmm: expected a text of 16 hex digits"},
+        BadScenario{FeliCaWith("system_code", "88B4"), "tags[0]: unknown key \"system_code\""},
+        BadScenario{R"({"tags": [{"type": "FeliCa"}]})",
+                    "tags[0].type: unknown tag type \"FeliCa\""}));
+
+struct TwinCase {
+  std::string field;  // one tag, which the test adds twice
+  std::string error;
+};
+
+void PrintTo(const TwinCase& c, std::ostream* os) { *os << c.field; }
+
+class TwinTagTest : public ::testing::TestWithParam<TwinCase> {};
+
+TEST_P(TwinTagTest, TwoTagsOfATypeCannotShareTheirIdentity) {
+  auto field = nlohmann::json::parse(GetParam().field);
   field["tags"].push_back(field["tags"][0]);
   Scenario scenario;
   std::string error;
   EXPECT_EQ(scenario.Parse(field.dump(), error), 1);
-  EXPECT_EQ(error, "tags[1].uid: the UID of an earlier tag too");
+  EXPECT_EQ(error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Types, TwinTagTest,
+    ::testing::Values(
+        TwinCase{TagWith("rssi", "5B"), "tags[1].uid: the UID of an earlier tag too"},
+        TwinCase{CardAWith("uid", "11223344"), "tags[1].uid: the UID of an earlier tag too"},
+        TwinCase{CardBWith("pupi", "A1B2C3D4"), "tags[1].pupi: the PUPI of an earlier tag too"},
+        TwinCase{R"({"tags": [{"type": "14443B", "atqb": "501122334400000001008111"}]})",
+                 "tags[1].atqb: the PUPI of an earlier tag too"},
+        TwinCase{FeliCaWith("pmm", "0000000000000000"),
+                 "tags[1].idm: the IDm of an earlier tag too"}));
+
+TEST(ScenarioTest, ReadsIso14443BCardsWholeOrByTheirParts) {
+  Scenario scenario;
+  std::string error;
+  ASSERT_EQ(scenario.Parse(R"({"tags": [
+    {"type": "14443B", "atqb": "611122334400000001008111"},
+    {"type": "14443B", "pupi": "a1b2c3d4", "app_data": "12ABCD02", "protocol_info": "917183"}]})",
+                           error),
+            0)
+      << error;
+  const auto& cards = scenario.Field().iso14443b;
+  ASSERT_EQ(cards.size(), 2U);
+  // Taken as it stands, even when it is no ATQB a host would accept.
+  EXPECT_EQ(cards[0].atqb, (std::array<std::uint8_t, 12>{0x61, 0x11, 0x22, 0x33, 0x44, 0x00, 0x00,
+                                                         0x00, 0x01, 0x00, 0x81, 0x11}));
+  EXPECT_EQ(cards[1].atqb, (std::array<std::uint8_t, 12>{0x50, 0xA1, 0xB2, 0xC3, 0xD4, 0x12, 0xAB,
+                                                         0xCD, 0x02, 0x91, 0x71, 0x83}));
+  EXPECT_EQ(cards[1].state, Iso14443BCard::State::kIdle);
+}
+
+TEST(ScenarioTest, ReadsFeliCaCards) {
+  Scenario scenario;
+  std::string error;
+  ASSERT_EQ(
+      scenario.Parse(
+          R"({"tags": [{"type": "felica", "idm": "0102030405060708", "pmm": "1112131415161718"}]})",
+          error),
+      0)
+      << error;
+  ASSERT_EQ(scenario.Field().felica.size(), 1U);
+  EXPECT_EQ(scenario.Field().felica[0],
+            (FeliCaCard{{0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08},
+                        {0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18}}));
+}
+
+TEST(ScenarioTest, ReadsIso14443ACards) {
+  Scenario scenario;
+  std::string error;
+  ASSERT_EQ(scenario.Parse(R"({"tags": [
+    {"type": "14443A", "uid": "04a1b2c3d4e5f6", "sak": "20", "ats": "0575778002"},
+    {"type": "14443A", "uid": "11223344", "sak": "08"},
+    {"type": "15693", "uid": "E007000012345678", "dsfid": "00", "afi": "00", "block_size": 4,
+     "blocks": ["00000000"]}]})",
+                           error),
+            0)
+      << error;
+  const auto& cards = scenario.Field().iso14443a;
+  ASSERT_EQ(cards.size(), 2U);
+  EXPECT_EQ(cards[0].uid, (std::vector<std::uint8_t>{0x04, 0xA1, 0xB2, 0xC3, 0xD4, 0xE5, 0xF6}));
+  EXPECT_EQ(cards[0].sak, 0x20);
+  EXPECT_EQ(cards[0].ats, (std::vector<std::uint8_t>{0x05, 0x75, 0x77, 0x80, 0x02}));
+  EXPECT_EQ(cards[0].state, Iso14443ACard::State::kHalted);
+  EXPECT_EQ(cards[1].uid, (std::vector<std::uint8_t>{0x11, 0x22, 0x33, 0x44}));
+  EXPECT_TRUE(cards[1].ats.empty());
+  EXPECT_EQ(scenario.Field().iso15693.size(), 1U);
 }
 
 // Every shipped example is a valid scenario, and the default field is the one built in.
@@ -221,8 +370,12 @@ TEST(ExampleScenarioTest, TheFieldsHoldWhatTheirNamesPromise) {
             0);
   EXPECT_EQ(Scenario::Default().Field(), fromFile.Field());
   EXPECT_GE(fromFile.Field().iso15693.size(), 2U);
-  EXPECT_EQ(fromFile.Field().brisa.size(), 1U);
-  EXPECT_EQ(fromFile.Field().epc.size(), 1U);
+  // Every protocol the board answers has cards in the default field.
+  EXPECT_GE(fromFile.Field().iso14443a.size(), 2U);
+  EXPECT_GE(fromFile.Field().iso14443b.size(), 2U);
+  EXPECT_GE(fromFile.Field().felica.size(), 2U);
+  EXPECT_GE(fromFile.Field().brisa.size(), 1U);
+  EXPECT_GE(fromFile.Field().epc.size(), 1U);
 
   Scenario brisaEpc;
   ASSERT_EQ(

@@ -77,5 +77,14 @@ TEST(FirmwareErrorReplyTest, IsMarkedByBracketX) {
   EXPECT_FALSE(IsFirmwareErrorReply("x[12]"));
 }
 
+TEST(FirmwareErrorReplyTest, CodeIsTheNumberAfterTheMark) {
+  EXPECT_EQ(FirmwareErrorCode("[xA1]\r\n"), 0xA1U);
+  EXPECT_EQ(FirmwareErrorCode("[1201][x05]"), 0x05U);
+  EXPECT_EQ(FirmwareErrorCode("[xa1][x06]"), 0xA1U);
+  EXPECT_EQ(FirmwareErrorCode("[x]"), 0U);
+  EXPECT_EQ(FirmwareErrorCode("[x"), 0U);
+  EXPECT_EQ(FirmwareErrorCode("[0044332211]"), std::nullopt);
+}
+
 }  // namespace
 }  // namespace corvex

@@ -8,6 +8,9 @@
 
 #include "protocols/brisa/script_commands.h"
 #include "protocols/epc/script_commands.h"
+#include "protocols/felica/script_commands.h"
+#include "protocols/iso14443a/script_commands.h"
+#include "protocols/iso14443b/script_commands.h"
 #include "protocols/iso15693/script_commands.h"
 
 namespace corvex {
@@ -29,14 +32,12 @@ TEST(ModuleTableTest, EachRowHasItsProtocolsHandlerAndOnlyEpcMasksSecrets) {
     ModuleCommandHandler handler;
     std::string (*maskSecrets)(std::string_view);
   };
-  const Row rows[] = {{&Handle15693Command, nullptr},
-                      {nullptr, nullptr},
-                      {nullptr, nullptr},
-                      {nullptr, nullptr},
-                      {&HandleBrisaCommand, nullptr},
-                      {nullptr, nullptr},
-                      {&HandleEPCCommand, &MaskEPCSecrets},
-                      {nullptr, nullptr}};
+  const Row rows[] = {
+      {&Handle15693Command, nullptr},       {&Handle14443ACommand, nullptr},
+      {&Handle14443BCommand, nullptr},      {nullptr, nullptr},
+      {&HandleBrisaCommand, nullptr},       {&HandleFeliCaCommand, nullptr},
+      {&HandleEPCCommand, &MaskEPCSecrets}, {nullptr, nullptr},
+  };
   const auto& table = ModuleTable();
   for (std::size_t row = 0; row < table.size(); ++row) {
     EXPECT_EQ(table[row].handler, rows[row].handler) << table[row].name;

@@ -5,8 +5,8 @@
 
 #include "link/hex_field.h"
 #include "link/link.h"
-#include "log/log.h"
 #include "protocols/chip_setup.h"
+#include "protocols/payload_builder.h"
 #include "protocols/protocol_gate.h"
 #include "text/format_text.h"
 
@@ -63,35 +63,22 @@ const std::array<brisa::Command, brisa::kCommandCount>& brisa::CommandTable() { 
 std::optional<std::string> BuildBrisaPayload(int index, const BrisaParams& params) {
   if (index < 0 || index >= brisa::kCommandCount) return std::nullopt;
   const brisa::Command& command = kCommands.at(static_cast<std::size_t>(index));
-  const auto append = [&params](std::string& payload, unsigned field) {
-    switch (field) {
-      case kSidField:
-        return params.addressed != 0 ? AppendHexField(payload, kPayloadCapacity, kSidDigits,
-                                                      params.sid, brisa::kSidFieldName)
-                                     : 0;
-      case kInfoField:
-        return AppendHexField(payload, kPayloadCapacity, 0,
-                              params.info != 0 ? kInfoRequested : kNoInfo, brisa::kInfoFieldName);
-      case kBlockNumberField:
-        return AppendHexField(payload, kPayloadCapacity, kBlockNumberDigits, params.blockNumber,
-                              brisa::kBlockNumberFieldName);
-      default:
-        return AppendHexField(payload, kPayloadCapacity, DataDigits(params), params.data,
-                              brisa::kDataFieldName);
-    }
-  };
-
   const unsigned requestWord = command.code * 8 + (params.addressed != 0 ? kAddressedBit : 0);
-  std::string payload = std::string(command.boardCommand) + FormatText("%4.4x", requestWord);
-  int failed = 0;
-  for (const unsigned field : {kSidField, kInfoField, kBlockNumberField, kDataField}) {
-    if ((command.fields & field) != 0) failed += append(payload, field);
+  PayloadBuilder payload(command.boardCommand);
+  payload.Add(FormatText("%4.4x", requestWord));
+  if ((command.fields & kSidField) != 0 && params.addressed != 0) {
+    payload.Field(kSidDigits, params.sid, brisa::kSidFieldName);
   }
-  if (failed != 0) {
-    ShowError(kSendAbortedMessage);
-    return std::nullopt;
+  if ((command.fields & kInfoField) != 0) {
+    payload.Field(0, params.info != 0 ? kInfoRequested : kNoInfo, brisa::kInfoFieldName);
   }
-  return payload;
+  if ((command.fields & kBlockNumberField) != 0) {
+    payload.Field(kBlockNumberDigits, params.blockNumber, brisa::kBlockNumberFieldName);
+  }
+  if ((command.fields & kDataField) != 0) {
+    payload.Field(DataDigits(params), params.data, brisa::kDataFieldName);
+  }
+  return payload.Finish();
 }
 
 int SetProtocolBrisa() {

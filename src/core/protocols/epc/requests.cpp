@@ -1,8 +1,9 @@
 #include "protocols/epc/requests.h"
 
-#include "link/hex_field.h"
-#include "log/log.h"
+#include <utility>
+
 #include "protocols/chip_setup.h"
+#include "protocols/payload_builder.h"
 #include "protocols/protocol_gate.h"
 #include "text/format_text.h"
 
@@ -52,34 +53,28 @@ const std::array<epc::Command, epc::kCommandCount>& epc::CommandTable() { return
 std::optional<EpcPayload> BuildEPCPayload(int index, const EpcParams& params) {
   if (index < 0 || index >= epc::kCommandCount) return std::nullopt;
   const epc::Command& command = kCommands.at(static_cast<std::size_t>(index));
-  EpcPayload payload{std::string(command.boardCommand), std::nullopt};
-  std::string& text = payload.text;
-  if (command.word) text += FormatText("%4.4x", *command.word);
-
-  int failed = 0;
+  PayloadBuilder payload(command.boardCommand);
+  if (command.word) payload.Add(FormatText("%4.4x", *command.word));
   if ((command.fields & kSlotsField) != 0) {
-    text += params.numberOfSlots == kOneSlotChoice ? kOneSlot : kSeveralSlots;
+    payload.Add(params.numberOfSlots == kOneSlotChoice ? kOneSlot : kSeveralSlots);
   }
   if ((command.fields & kBlockNumberField) != 0) {
-    failed += AppendHexField(text, kPayloadCapacity, kByteDigits, params.blockNumber,
-                             epc::kBlockNumberFieldName);
+    payload.Field(kByteDigits, params.blockNumber, epc::kBlockNumberFieldName);
   }
   if ((command.fields & kDataField) != 0) {
-    failed += AppendHexField(text, kPayloadCapacity, kByteDigits, params.data, epc::kDataFieldName);
+    payload.Field(kByteDigits, params.data, epc::kDataFieldName);
   }
   if ((command.fields & kEpcIdField) != 0) {
-    failed += AppendHexField(text, kPayloadCapacity, 0, params.epcId, epc::kEpcIdFieldName);
+    payload.Field(0, params.epcId, epc::kEpcIdFieldName);
   }
+  std::optional<SecretSpan> secret;
   if ((command.fields & kPasswordField) != 0) {
-    payload.secret = SecretSpan{text.size(), kPasswordDigits};
-    failed += AppendHexField(text, kPayloadCapacity, kPasswordDigits, params.password,
-                             epc::kPasswordFieldName);
+    secret = SecretSpan{payload.Text().size(), kPasswordDigits};
+    payload.Field(kPasswordDigits, params.password, epc::kPasswordFieldName);
   }
-  if (failed != 0) {
-    ShowError(kSendAbortedMessage);
-    return std::nullopt;
-  }
-  return payload;
+  auto text = payload.Finish();
+  if (!text) return std::nullopt;
+  return EpcPayload{std::move(*text), secret};
 }
 
 int SetProtocolEPC() {

@@ -5,17 +5,16 @@
 #include "protocols/epc/requests.h"
 #include "script/line_reader.h"
 #include "script/module_table.h"
+#include "script/protocol_lines.h"
 #include "script/tokens.h"
 
 namespace corvex {
 namespace {
 
-// Indices 0 to 5 are command indices.
+// The command indices first, then set-up and parameters.
 constexpr std::array<std::string_view, 8> kCommandKeywords = {
     "begin_round",       "complete_reset", "block_write",  "block_lock",
     "lock_whole_memory", "destroy",        "set_protocol", "set"};
-constexpr int kLastCommandKeyword = epc::kDestroy;
-constexpr int kSetProtocolKeyword = 6;
 constexpr int kSetKeyword = 7;
 
 constexpr std::array<std::string_view, 6> kValueNames = {
@@ -37,26 +36,21 @@ constexpr std::array<SetRule<EpcParams>, 6> kValueRules = {{
      .invalidMessage = kInvalidPowerMessage},
 }};
 
+int HandleSet(int execute, LineReader& reader) {
+  return HandleSetLine(execute, reader, kValueNames, kValueRules, ParamsEPC());
+}
+
 }  // namespace
 
 constinit const ModuleVocabulary kVocabularyEPC = {kCommandKeywords, {}, kValueNames};
 
 int HandleEPCCommand(int execute, std::string_view line, std::string_view fileName, int lineNumber,
                      std::string& reply) {
-  LineReader reader(line, fileName, lineNumber);
-  const int keyword = reader.Command(kCommandKeywords);
-  if (keyword == kCommentWord) return 0;
-  if (keyword < 0) return 1;
-
-  if (keyword <= kLastCommandKeyword) {
-    if (execute != 0) SendEPCCommand(keyword, reply);
-    return 0;
-  }
-  if (keyword == kSetProtocolKeyword) {
-    if (execute != 0) SetProtocolEPC();
-    return 0;
-  }
-  return HandleSetLine(execute, reader, kValueNames, kValueRules, ParamsEPC());
+  static constexpr ProtocolLines kLines = {.keywords = kCommandKeywords,
+                                           .send = &SendEPCCommand,
+                                           .setProtocol = &SetProtocolEPC,
+                                           .set = &HandleSet};
+  return HandleProtocolLine(kLines, execute, line, fileName, lineNumber, reply);
 }
 
 std::string MaskEPCSecrets(std::string_view line) {

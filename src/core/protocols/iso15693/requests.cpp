@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "link/hex_field.h"
 #include "link/link.h"
-#include "log/log.h"
 #include "protocols/chip_setup.h"
 #include "protocols/iso15693/replies.h"
+#include "protocols/payload_builder.h"
 #include "protocols/protocol_gate.h"
 #include "text/format_text.h"
 
@@ -63,40 +64,27 @@ std::string FirstBlockFirst(std::string_view data) {
   return std::string(data.substr(kBlockDigits)) + std::string(data.substr(0, kBlockDigits));
 }
 
-// Appends the command's fields; returns the number of failed checks.
-int AppendFields(std::string& payload, const Command15693& command, const Iso15693Params& params,
-                 int index) {
-  const auto append = [&payload](int length, std::string_view text, std::string_view name) {
-    return AppendHexField(payload, kPayloadCapacity, length, text, name);
-  };
-  int failed = 0;
-  if ((command.fields & kUid) != 0 && Addressed(params)) {
-    failed += append(0, params.uid, kUidFieldName);
-  }
-  if ((command.fields & kFirst) != 0) failed += append(2, params.firstBlock, kFirstBlockFieldName);
+// Appends the command's fields, each checked.
+void AppendFields(PayloadBuilder& payload, const Command15693& command,
+                  const Iso15693Params& params, int index) {
+  if ((command.fields & kUid) != 0 && Addressed(params))
+    payload.Field(0, params.uid, kUidFieldName);
+  if ((command.fields & kFirst) != 0) payload.Field(2, params.firstBlock, kFirstBlockFieldName);
   if ((command.fields & kCount) != 0) {
-    failed += append(2, params.numberOfBlocks, kNumberOfBlocksFieldName);
+    payload.Field(2, params.numberOfBlocks, kNumberOfBlocksFieldName);
   }
   if ((command.fields & kData) != 0) {
     const std::string data =
         index == kWriteTwoBlocks15693 ? FirstBlockFirst(params.data) : params.data;
-    failed += append(command.dataLength, data, kDataFieldName);
+    payload.Field(command.dataLength, data, kDataFieldName);
   }
-  if ((command.fields & kDsfidField15693) != 0) {
-    failed += append(2, params.dsfid, kDsfidFieldName);
-  }
+  if ((command.fields & kDsfidField15693) != 0) payload.Field(2, params.dsfid, kDsfidFieldName);
   if (index == kInventory15693) {
-    if (params.selectOrAfi == 1) failed += append(2, params.afi, kAfiFieldName);
-    payload += kMaskLengthZero;
+    if (params.selectOrAfi == 1) payload.Field(2, params.afi, kAfiFieldName);
+    payload.Add(kMaskLengthZero);
   } else if ((command.fields & kAfiField15693) != 0) {
-    failed += append(2, params.afi, kAfiFieldName);
+    payload.Field(2, params.afi, kAfiFieldName);
   }
-  return failed;
-}
-
-std::optional<std::vector<std::string>> Aborted() {
-  ShowError(kSendAbortedMessage);
-  return std::nullopt;
 }
 
 // One Write Single Block per block, from the first block up; the data text holds the last
@@ -105,21 +93,19 @@ std::optional<std::vector<std::string>> WriteMultipleBlocksPayloads(const std::s
                                                                     const Iso15693Params& params) {
   const long long blocks = ParseHexNumber(params.numberOfBlocks).value_or(0) + 1LL;
   unsigned block = ParseHexNumber(params.firstBlock).value_or(0);
-  std::string checked;
-  int failed = AppendHexField(
-      checked, kPayloadCapacity,
-      static_cast<int>(std::min<long long>(blocks * static_cast<long long>(kBlockDigits), INT_MAX)),
-      params.data, kDataFieldName);
-  std::string uid;
-  if (Addressed(params)) {
-    failed += AppendHexField(uid, kPayloadCapacity, 0, params.uid, kUidFieldName);
-  }
-  if (failed != 0) return Aborted();
-
+  const auto dataDigits = static_cast<std::size_t>(
+      std::min<long long>(blocks * static_cast<long long>(kBlockDigits), INT_MAX));
+  // The data first, then the UID: checked in the order the page shows them.
+  PayloadBuilder fields("");
+  fields.Field(static_cast<int>(dataDigits), params.data, kDataFieldName);
+  if (Addressed(params)) fields.Field(0, params.uid, kUidFieldName);
+  const auto checked = fields.Finish();
+  if (!checked) return std::nullopt;
+  const std::string uid = checked->substr(dataDigits);
   std::vector<std::string> payloads;
-  for (std::size_t end = checked.size(); end >= kBlockDigits; end -= kBlockDigits, ++block) {
+  for (std::size_t end = dataDigits; end >= kBlockDigits; end -= kBlockDigits, ++block) {
     payloads.push_back(start + uid + FormatText("%02X", block) +
-                       checked.substr(end - kBlockDigits, kBlockDigits));
+                       checked->substr(end - kBlockDigits, kBlockDigits));
   }
   return payloads;
 }
@@ -144,11 +130,14 @@ std::optional<std::vector<std::string>> Build15693Payloads(int index,
                                                            const Iso15693Params& params) {
   if (index < 0 || index >= kCommandCount15693) return std::nullopt;
   const Command15693& command = kCommands.at(static_cast<std::size_t>(index));
-  std::string payload = std::string(command.boardCommand) + RequestFlags15693(params);
-  payload += command.code;
-  if (index == kWriteMultipleBlocks15693) return WriteMultipleBlocksPayloads(payload, params);
-  if (AppendFields(payload, command, params, index) != 0) return Aborted();
-  return std::vector<std::string>{payload};
+  const std::string start =
+      std::string(command.boardCommand) + RequestFlags15693(params) + std::string(command.code);
+  if (index == kWriteMultipleBlocks15693) return WriteMultipleBlocksPayloads(start, params);
+  PayloadBuilder payload(start);
+  AppendFields(payload, command, params, index);
+  auto built = payload.Finish();
+  if (!built) return std::nullopt;
+  return std::vector<std::string>{std::move(*built)};
 }
 
 int SetProtocol15693(int codingIndex) {

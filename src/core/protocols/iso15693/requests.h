@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "protocols/payload_builder.h"
+
 namespace corvex {
 
 // Shared by the page (copied in before every command) and test programs ("flag", "set").

@@ -5,12 +5,13 @@
 #include "protocols/iso15693/requests.h"
 #include "script/line_reader.h"
 #include "script/module_table.h"
+#include "script/protocol_lines.h"
 #include "script/tokens.h"
 
 namespace corvex {
 namespace {
 
-// Indices 0 to 14 are command indices; the custom commands have no keyword.
+// The command indices first (the custom commands have no keyword), then set-up and parameters.
 constexpr std::array<std::string_view, 18> kCommandKeywords = {"inventory",
                                                                "read_single_block",
                                                                "write_single_block",
@@ -29,9 +30,6 @@ constexpr std::array<std::string_view, 18> kCommandKeywords = {"inventory",
                                                                "set_protocol",
                                                                "flag",
                                                                "set"};
-constexpr int kLastCommandKeyword = kGetMultipleBlockSecurityStatus15693;
-constexpr int kSetProtocolKeyword = 15;
-constexpr int kFlagKeyword = 16;
 
 constexpr std::array<std::string_view, 7> kFlagNames = {
     "double_sub_carrier", "high_data_rate", "select", "address", "option",
@@ -67,30 +65,34 @@ constexpr std::array<SetRule<Iso15693Params>, 8> kValueRules = {{
      .invalidMessage = kInvalidPowerMessage},
 }};
 
+// The inventory flag follows the command a line names, even when the line is only checked.
+void ChooseCommand(int index) { Params15693().inventory = index == kInventory15693 ? 1 : 0; }
+
+int SetProtocol() {
+  return SetProtocol15693(FindKeyword(Params15693().dataCodingMode, kDataCodingNames));
+}
+
+int HandleFlag(int execute, LineReader& reader) {
+  return HandleFlagLine(execute, reader, kFlagNames, kFlagParameters, Params15693());
+}
+
+int HandleSet(int execute, LineReader& reader) {
+  return HandleSetLine(execute, reader, kValueNames, kValueRules, Params15693());
+}
+
 }  // namespace
 
 constinit const ModuleVocabulary kVocabulary15693 = {kCommandKeywords, kFlagNames, kValueNames};
 
 int Handle15693Command(int execute, std::string_view line, std::string_view fileName,
                        int lineNumber, std::string& reply) {
-  LineReader reader(line, fileName, lineNumber);
-  const int keyword = reader.Command(kCommandKeywords);
-  if (keyword == kCommentWord) return 0;
-  if (keyword < 0) return 1;
-
-  if (keyword <= kLastCommandKeyword) {
-    Params15693().inventory = keyword == kInventory15693 ? 1 : 0;
-    if (execute != 0) Send15693Command(keyword, reply);
-    return 0;
-  }
-  if (keyword == kSetProtocolKeyword) {
-    if (execute != 0) SetProtocol15693(FindKeyword(Params15693().dataCodingMode, kDataCodingNames));
-    return 0;
-  }
-  if (keyword == kFlagKeyword) {
-    return HandleFlagLine(execute, reader, kFlagNames, kFlagParameters, Params15693());
-  }
-  return HandleSetLine(execute, reader, kValueNames, kValueRules, Params15693());
+  static constexpr ProtocolLines kLines = {.keywords = kCommandKeywords,
+                                           .send = &Send15693Command,
+                                           .setProtocol = &SetProtocol,
+                                           .set = &HandleSet,
+                                           .flag = &HandleFlag,
+                                           .chooseCommand = &ChooseCommand};
+  return HandleProtocolLine(kLines, execute, line, fileName, lineNumber, reply);
 }
 
 }  // namespace corvex

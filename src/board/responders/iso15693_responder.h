@@ -17,19 +17,21 @@
 // Requests the firmware does not send: "[x05]"; while the chip is switched off: "[x06]".
 #pragma once
 
-#include "air_responder.h"
+#include "responders/protocol_responder.h"
 
 namespace corvex::board {
 
-class Iso15693Responder final : public AirResponder {
+class Iso15693Responder final : public ProtocolResponder {
  public:
   static constexpr std::uint8_t kInventory = 0x14;
 
-  [[nodiscard]] std::vector<std::uint8_t> Codes() const override { return {kInventory}; }
-  Reply Handle(std::uint8_t code, std::span<const std::uint8_t> params, BoardState& state) override;
+  Iso15693Responder();
 
-  [[nodiscard]] bool Hears(const ChipRegisters& registers) const override;
   Reply Transceive(std::span<const std::uint8_t> request, BoardState& state) override;
+
+ protected:
+  Reply AnswerCommand(std::uint8_t code, std::span<const std::uint8_t> params,
+                      BoardState& state) override;
 };
 
 }  // namespace corvex::board

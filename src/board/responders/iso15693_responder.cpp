@@ -1,4 +1,4 @@
-#include "iso15693_responder.h"
+#include "responders/iso15693_responder.h"
 
 #include <algorithm>
 #include <optional>
@@ -7,6 +7,7 @@
 
 #include "board_error.h"
 #include "hex_text.h"
+#include "responders/status_answer.h"
 
 namespace corvex::board {
 namespace {
@@ -23,6 +24,7 @@ constexpr std::uint8_t kAddressFlag = 0x20;  // in an inventory: one slot
 constexpr std::uint8_t kOptionFlag = 0x40;
 
 // The ISO control register's values for ISO 15693, and the bits the chip decodes answers by.
+constexpr std::uint8_t kFirstIsoControl = 0x00;
 constexpr std::uint8_t kLastIsoControl = 0x07;
 constexpr std::uint8_t kHighDataRateBit = 0x02;
 constexpr std::uint8_t kDoubleSubCarrierBit = 0x04;
@@ -42,32 +44,11 @@ constexpr std::uint8_t kStableRssi = 0xC0;
 constexpr std::uint8_t kAuxRssi = 0x38;
 constexpr std::uint8_t kActiveRssi = 0x07;
 
-// Response flags and the ISO 15693 error codes the tags use.
-constexpr std::uint8_t kNoError = 0x00;
-constexpr std::uint8_t kErrorFlag = 0x01;
-enum class TagError : std::uint8_t {
-  kNotSupported = 0x01,
-  kFormat = 0x02,
-  kBlockUnavailable = 0x10,
-  kAlreadyLocked = 0x11,
-  kLocked = 0x12,
-};
-
 // Get System Info: DSFID, AFI, memory size and IC reference follow.
 constexpr std::uint8_t kAllInfo = 0x0F;
 constexpr std::uint8_t kIcReference = 0x01;
 
 constexpr std::uint8_t kBlockLocked = 0x01;
-
-// A tag's answer: its response bytes; nullopt when the command leaves it silent.
-using TagAnswer = std::optional<Bytes>;
-
-TagAnswer Done(Bytes data = {}) {
-  data.insert(data.begin(), kNoError);
-  return data;
-}
-
-TagAnswer Failed(TagError error) { return Bytes{kErrorFlag, static_cast<std::uint8_t>(error)}; }
 
 Bytes UidBytes(std::uint64_t uid) {
   Bytes bytes;
@@ -357,13 +338,11 @@ void ReturnOthersToReady(std::vector<Tag>& tags, std::uint64_t selected) {
 
 }  // namespace
 
-bool Iso15693Responder::Hears(const ChipRegisters& registers) const {
-  return registers.Read(ChipRegisters::kIsoControl) <= kLastIsoControl;
-}
+Iso15693Responder::Iso15693Responder()
+    : ProtocolResponder(kFirstIsoControl, kLastIsoControl, {kInventory}) {}
 
-Reply Iso15693Responder::Handle(std::uint8_t /*code*/, std::span<const std::uint8_t> params,
-                                BoardState& state) {
-  if (!state.chipEnabled) return ErrorReport(BoardError::kChipDisabled);
+Reply Iso15693Responder::AnswerCommand(std::uint8_t /*code*/, std::span<const std::uint8_t> params,
+                                       BoardState& state) {
   const auto inventory = ParseInventory(params);
   if (!inventory) return ErrorReport(BoardError::kBadParameters);
   std::vector<std::vector<const Tag*>> slots(inventory->OneSlot() ? 1 : kSlots);

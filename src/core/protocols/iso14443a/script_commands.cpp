@@ -1,0 +1,46 @@
+#include "protocols/iso14443a/script_commands.h"
+
+#include <array>
+
+#include "protocols/iso14443a/requests.h"
+#include "script/line_reader.h"
+#include "script/module_table.h"
+#include "script/protocol_lines.h"
+
+namespace corvex {
+namespace {
+
+// The command indices first, then set-up and parameters.
+constexpr std::array<std::string_view, 8> kCommandKeywords = {
+    "anticollision", "select", "HLTA", "deselect", "RATS", "PPS", "set_protocol", "set"};
+
+constexpr std::array<std::string_view, 6> kValueNames = {"UID", "FSDI", "CID", "DR", "DS", "power"};
+constexpr std::array<SetRule<Iso14443AParams>, 6> kValueRules = {{
+    {.text = &Iso14443AParams::uid},
+    {.text = &Iso14443AParams::fsdi},
+    {.text = &Iso14443AParams::cid},
+    {.text = &Iso14443AParams::dr},
+    {.text = &Iso14443AParams::ds},
+    {.option = &Iso14443AParams::halfPower,
+     .accepted = kPowerOptions,
+     .invalidMessage = kInvalidPowerMessage},
+}};
+
+int HandleSet(int execute, LineReader& reader) {
+  return HandleSetLine(execute, reader, kValueNames, kValueRules, Params14443A());
+}
+
+}  // namespace
+
+constinit const ModuleVocabulary kVocabulary14443A = {kCommandKeywords, {}, kValueNames};
+
+int Handle14443ACommand(int execute, std::string_view line, std::string_view fileName,
+                        int lineNumber, std::string& reply) {
+  static constexpr ProtocolLines kLines = {.keywords = kCommandKeywords,
+                                           .send = &Send14443ACommand,
+                                           .setProtocol = &SetProtocol14443A,
+                                           .set = &HandleSet};
+  return HandleProtocolLine(kLines, execute, line, fileName, lineNumber, reply);
+}
+
+}  // namespace corvex

@@ -1,0 +1,52 @@
+#include "protocols/iso14443b/script_commands.h"
+
+#include <array>
+
+#include "protocols/iso14443b/requests.h"
+#include "script/line_reader.h"
+#include "script/module_table.h"
+#include "script/protocol_lines.h"
+
+namespace corvex {
+namespace {
+
+// The command indices first, then set-up and parameters.
+constexpr std::array<std::string_view, 6> kCommandKeywords = {"request", "wake_up",      "attrib",
+                                                              "halt",    "set_protocol", "set"};
+
+constexpr std::array<std::string_view, 9> kValueNames = {
+    "PUPI", "TR0", "TR1", "EOF", "SOF", "PCD2PICC", "PICC2PCD", "CID", "power"};
+// The ATTRIB parameters of two bits take one digit; EOF and SOF take anything but "0" as set.
+constexpr std::size_t kOneDigit = 1;
+constexpr std::array<SetRule<Iso14443BParams>, 9> kValueRules = {{
+    {.text = &Iso14443BParams::pupi},
+    {.text = &Iso14443BParams::tr0, .keptLength = kOneDigit},
+    {.text = &Iso14443BParams::tr1, .keptLength = kOneDigit},
+    {.option = &Iso14443BParams::eof},
+    {.option = &Iso14443BParams::sof},
+    {.text = &Iso14443BParams::pcdToPicc, .keptLength = kOneDigit},
+    {.text = &Iso14443BParams::piccToPcd, .keptLength = kOneDigit},
+    {.text = &Iso14443BParams::cid},
+    {.option = &Iso14443BParams::halfPower,
+     .accepted = kPowerOptions,
+     .invalidMessage = kInvalidPowerMessage},
+}};
+
+int HandleSet(int execute, LineReader& reader) {
+  return HandleSetLine(execute, reader, kValueNames, kValueRules, Params14443B());
+}
+
+}  // namespace
+
+constinit const ModuleVocabulary kVocabulary14443B = {kCommandKeywords, {}, kValueNames};
+
+int Handle14443BCommand(int execute, std::string_view line, std::string_view fileName,
+                        int lineNumber, std::string& reply) {
+  static constexpr ProtocolLines kLines = {.keywords = kCommandKeywords,
+                                           .send = &Send14443BCommand,
+                                           .setProtocol = &SetProtocol14443B,
+                                           .set = &HandleSet};
+  return HandleProtocolLine(kLines, execute, line, fileName, lineNumber, reply);
+}
+
+}  // namespace corvex

@@ -1,0 +1,35 @@
+// The shape every protocol module's test-program lines share: a command keyword sends the
+// command of its index, "set_protocol" sets the protocol up, "flag" (where the module has flags)
+// and "set" change its parameters. A module describes itself once; HandleProtocolLine reads its
+// lines.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "script/line_reader.h"
+#include "script/tokens.h"
+
+namespace corvex {
+
+struct ProtocolLines {
+  // The command keywords in command index order, then "set_protocol", then "flag" when the
+  // module has `flag`, then "set".
+  KeywordTable keywords;
+  int (*send)(int index, std::string& reply);
+  int (*setProtocol)();
+  // The rest of a "set" or "flag" line (HandleSetLine, HandleFlagLine): checked always, stored
+  // only when `execute` is not 0. Returns 0, or 1 after showing what is wrong.
+  int (*set)(int execute, LineReader& reader);
+  int (*flag)(int execute, LineReader& reader) = nullptr;
+  // Told of every command line, checked or run, before anything is sent: for a module whose
+  // parameters follow the command a program names.
+  void (*chooseCommand)(int index) = nullptr;
+};
+
+// A ModuleCommandHandler's work for `module` (see script/module_table.h). The result of an
+// exchange is not the line's: the program checks the reply it leaves.
+int HandleProtocolLine(const ProtocolLines& module, int execute, std::string_view line,
+                       std::string_view fileName, int lineNumber, std::string& reply);
+
+}  // namespace corvex
