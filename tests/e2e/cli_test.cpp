@@ -487,21 +487,21 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CardModuleCase{
             {"14443A", "set power half", "set_protocol", "anticollision", "set FSDI 8", "HLTA"},
-            "[1122334444][04A1B29FC3D4E5F604]\n[]\n",
+            "\n\n[1122334444][04A1B29FC3D4E5F604]\n\n[]\n",
             {"100121", "1000310109", "F000", "F1FF", "A001", "185000"}},
         // ATTRIB takes Max Frame and Protocol Type as the page shows them at start.
         CardModuleCase{
             {"14443B", "set_protocol", "request", "set PUPI 11223344", "set TR0 0", "set TR1 0",
              "set PCD2PICC 0", "set PICC2PCD 0", "set CID 1", "attrib", "halt", "wake_up"},
-            "[501122334400000001008111][50A1B2C3D412ABCD0A71A086]\n[01]\n[00]\n"
+            "\n[501122334400000001008111][50A1B2C3D412ABCD0A71A086]\n\n\n\n\n\n\n[01]\n[00]\n"
             "[501122334400000001008111][50A1B2C3D412ABCD0A71A086]\n",
             {"100121", "100021010C", "F000", "F1FF", "B004", "181D1122334400080101", "185011223344",
              "B104"}},
         // The firmware refuses a Check without services; the program sees its report.
         CardModuleCase{{"FELICA", "set speed 424", "set_protocol", "set number_of_slots 01",
                         "polling", "set MID 01", "check"},
-                       "[120101020304050607081112131415161718]"
-                       "[120101FE0A0B0C0D0E0F0120220427674EFF]\n[xA1]\n",
+                       "\n\n\n[120101020304050607081112131415161718]"
+                       "[120101FE0A0B0C0D0E0F0120220427674EFF]\n\n[xA1]\n",
                        {"100121", "100021011B", "F000", "F1FF", "4401", "18000601"}}));
 
 // A board whose field is the Brisa and EPC example: two tags of each kind.
