@@ -17,8 +17,8 @@
 namespace corvex::cli {
 namespace {
 
-constexpr std::array kFindOptions = {OptionSpec{"--protocols", "LIST"},
-                                     OptionSpec{"--rounds", "N"}, OptionSpec{"--json", ""}};
+constexpr std::array kFindOptions = {OptionSpec{"--protocols", "LIST"}, OptionSpec{"--rounds", "N"},
+                                     OptionSpec{"--json", ""}};
 
 struct FindRequest {
   SearchSelection selection;
@@ -136,8 +136,7 @@ std::variant<SearchSelection, UsageError> ParseProtocols(const std::string& list
     const std::string name = list.substr(start, comma - start);
     const auto protocol = FindSearchProtocol(name);
     if (!protocol) {
-      return UsageError{"'--protocols' takes 15693, 14443A, 14443B and FeliCa, not '" + name +
-                        "'"};
+      return UsageError{"'--protocols' takes 15693, 14443A, 14443B and FeliCa, not '" + name + "'"};
     }
     selection.set(SearchIndex(*protocol));
     if (comma == std::string::npos) return selection;

@@ -53,8 +53,7 @@ TagsFound PollTags(SearchProtocol protocol) {
   return found;
 }
 
-std::vector<TagsFound> RunTagSearchRound(SearchSelection selection,
-                                         TagSearchObserver* observer) {
+std::vector<TagsFound> RunTagSearchRound(SearchSelection selection, TagSearchObserver* observer) {
   std::vector<TagsFound> round;
   for (const SearchProtocol protocol : kSearchOrder) {
     if (!selection.test(SearchIndex(protocol))) continue;
