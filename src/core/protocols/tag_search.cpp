@@ -47,9 +47,9 @@ std::optional<SearchProtocol> FindSearchProtocol(std::string_view name) {
 }
 
 TagsFound PollTags(SearchProtocol protocol) {
+  // Each search empties the list first, so a failed one leaves it empty.
   TagsFound found{protocol, 0, {}};
   found.result = Entry(protocol).find(found.ids, kSearchListCapacity);
-  if (found.result != 0) found.ids.clear();
   return found;
 }
 

@@ -104,6 +104,10 @@ void CTabFindTags::BuildLayout() {
     grid->addWidget(count, 0, 2);
     auto* indicator = Register(group.indicator, new QLabel("o", box));
     indicator->setMinimumWidth(indicator->fontMetrics().horizontalAdvance("\\\\") + 4);
+    // Its room is kept while it is hidden, so that the group does not shift as a search starts.
+    QSizePolicy keepRoom = indicator->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    indicator->setSizePolicy(keepRoom);
     indicator->hide();
     grid->addWidget(indicator, 0, 3);
 
