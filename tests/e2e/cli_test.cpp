@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -580,6 +582,112 @@ TEST_F(BrisaEpcCliTest, ModuleLineMistakesOfBrisaAndEpcSendNothing) {
     EXPECT_EQ(result.err, message);
   }
   EXPECT_EQ(Trace(), "");
+}
+
+// A board whose field holds tags of all four kinds the search polls.
+class FindCliTest : public CliTest {
+ protected:
+  testing::BoardProcess board{
+      dir.Path(),
+      3,
+      {"--trace", "trace", "--scenario", CORVEX_EXAMPLE_SCENARIOS "/find-tags.json"}};
+};
+
+const std::string kFindRoundText =
+    "15693 3 E004015000A1B2C1 E007000012345678 E016000000C0FFEC\n"
+    "14443A 3 11223344 04A1B2C3D4E5F6 0811223344556677889A\n"
+    "14443B 2 11223344 A1B2C3D4\n"
+    "FeliCa 1 0102030405060708\n";
+
+TEST_F(FindCliTest, FindSearchesThePortThenPrintsOneLinePerProtocol) {
+  const auto result = Cli({"find"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+  EXPECT_EQ(result.out, kFindRoundText);
+}
+
+TEST_F(FindCliTest, FindPollsTheProtocolsListedInThePagesOrderInAnyCase) {
+  const auto result =
+      Cli({"--port", "COM3", "find", "--protocols", "felica,14443b", "--rounds", "2", "--json"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  const std::string round =
+      R"({"14443B": ["11223344", "A1B2C3D4"], "FeliCa": ["0102030405060708"]})"
+      "\n";
+  EXPECT_EQ(result.out, round + round);
+  // Two rounds, each set up for ISO 14443B and FeliCa alone, the switches left alone.
+  std::vector<std::string> payloads;
+  std::istringstream trace(Trace());
+  for (std::string line; std::getline(trace, line);) {
+    payloads.push_back(line.substr(10, line.size() - 14));
+  }
+  const std::vector<std::string> oneRound = {"100121", "100021010C", "B004",
+                                             "100121", "100021011B", "4400"};
+  std::vector<std::string> expected = oneRound;
+  expected.insert(expected.end(), oneRound.begin(), oneRound.end());
+  EXPECT_EQ(payloads, expected);
+}
+
+TEST_F(CliTest, FindWithoutABoardExitsOneAndAPortThatFailsNamesEachPoll) {
+  auto result = Cli({"find"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_THAT(result.err, HasSubstr("no board found"));
+
+  result = Cli({"--port", "COM5", "find", "--protocols", "15693,FeliCa"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.out, "15693 0\nFeliCa 0\n");
+  EXPECT_THAT(result.err, HasSubstr("round 1, 15693: "));
+  EXPECT_THAT(result.err, HasSubstr("round 1, FeliCa: "));
+}
+
+TEST_F(CliTest, FindUsageErrorsExitTwoBeforeAnythingIsSearched) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"find", "--protocols", "15693,BRISA"},
+                                             {"find", "--protocols", ""},
+                                             {"find", "--protocols", "15693,"},
+                                             {"find", "--rounds", "-1"},
+                                             {"find", "--rounds", "two"},
+                                             {"find", "--rounds"},
+                                             {"find", "--json=1"},
+                                             {"find", "15693"},
+                                             {"find", "--tags"}}) {
+    const auto result = Cli(arguments);
+    EXPECT_EQ(result.exitStatus, 2) << arguments.back();
+    EXPECT_EQ(result.out, "") << arguments.back();
+    EXPECT_THAT(result.err, HasSubstr("usage: corvex-cli")) << arguments.back();
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rfid-reader.log"));
+
+  const auto help = Cli({"find", "--help"});
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_THAT(help.out, HasSubstr("--protocols LIST"));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rfid-reader.log"));
+}
+
+TEST_F(FindCliTest, FindWithoutEndStopsOnSigtermAfterAWholeRoundWithAWholeLog) {
+  testing::InteractiveProcess find(
+      CORVEX_CLI_EXECUTABLE,
+      {"--port-dir", dir.Path().string(), "--port", "COM3", "find", "--rounds", "0"});
+  // Each round is printed as it ends; the next one begins at once.
+  for (int line = 0; line < 4; ++line) find.ReadLine();
+  find.Signal(SIGTERM);
+  const auto result = find.Finish();
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  // The round under way when the signal came (if one was) ends whole.
+  ASSERT_EQ(result.out.size() % kFindRoundText.size(), 0U) << result.out;
+  const std::size_t rounds = 1 + result.out.size() / kFindRoundText.size();
+  for (std::size_t at = 0; at < result.out.size(); at += kFindRoundText.size()) {
+    EXPECT_EQ(result.out.substr(at, kFindRoundText.size()), kFindRoundText);
+  }
+
+  // Every line of the log is whole, and the last round's last request got its reply logged.
+  const std::vector<std::string> log = testing::LogTexts(dir.ReadFile("rfid-reader.log"));
+  EXPECT_THAT(log, Not(Contains(HasSubstr("<unended>"))));
+  const auto polls = std::ranges::count(log, "--> 010900030444000000");
+  EXPECT_EQ(static_cast<std::size_t>(polls), rounds);
+  const auto lastPoll = std::find(log.rbegin(), log.rend(), "--> 010900030444000000");
+  ASSERT_NE(lastPoll, log.rend());
+  EXPECT_EQ(*std::prev(lastPoll), "<-- [120101020304050607081112131415161718]");
 }
 
 }  // namespace

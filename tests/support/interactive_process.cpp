@@ -100,6 +100,8 @@ std::string InteractiveProcess::ReadLine() {
   }
 }
 
+void InteractiveProcess::Signal(int signal) const { kill(pid_, signal); }
+
 ProcessResult InteractiveProcess::Finish() {
   close(input_);
   input_ = -1;

@@ -19,6 +19,8 @@ class InteractiveProcess {
   ~InteractiveProcess();  // kills a program still running
 
   void WriteLine(const std::string& line) const;
+  // Sends the program `signal` (SIGTERM, say) while it runs.
+  void Signal(int signal) const;
   // The next line of output without its line end; throws std::runtime_error when none comes
   // within a generous limit (the program hangs or has ended).
   std::string ReadLine();

@@ -6,6 +6,7 @@
 namespace corvex::cli {
 
 extern const Command kDetectCommand;
+extern const Command kFindCommand;
 extern const Command kSendCommand;
 extern const Command kSendRawCommand;
 extern const Command kModuleCommand;

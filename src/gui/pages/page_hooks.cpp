@@ -3,11 +3,8 @@
 
 namespace corvex::gui {
 
-void StopTagSearchPage() {}
 void NfcLeaveToIsoPage() {}
 void NfcPrepareForFeliCa() {}
-void HideBrisaSearchGroup() {}
-void HideEpcSearchGroup() {}
 void NfcPageEntered() {}
 
 }  // namespace corvex::gui

@@ -4,11 +4,8 @@
 
 namespace corvex::gui {
 
-void StopTagSearchPage();
 void NfcLeaveToIsoPage();
 void NfcPrepareForFeliCa();
-void HideBrisaSearchGroup();
-void HideEpcSearchGroup();
 void NfcPageEntered();
 void RefreshRegistersPage();
 

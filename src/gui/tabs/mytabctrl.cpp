@@ -11,6 +11,7 @@
 #include "pages/tab14443b.h"
 #include "pages/tab15693.h"
 #include "pages/tabfelica.h"
+#include "pages/tabfindtags.h"
 #include "pages/tabregisters.h"
 #include "pages/tabtest.h"
 #include "protocols/protocol_gate.h"
@@ -64,7 +65,7 @@ CMyTabCtrl::CMyTabCtrl(QWidget* parent)
 
   pages_ = {new CTab15693(pageFrame),      new CTab14443A(pageFrame),
             new CTab14443B(pageFrame),     new CTabFeliCa(pageFrame),
-            new EmptyPage(135, pageFrame), new CTabRegisters(pageFrame),
+            new CTabFindTags(pageFrame),   new CTabRegisters(pageFrame),
             new EmptyPage(137, pageFrame), new CTabTest(pageFrame)};
   detail::AssignPageIndexes();
 }

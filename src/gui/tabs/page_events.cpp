@@ -4,6 +4,7 @@
 #include "pages/tab14443a.h"
 #include "pages/tab14443b.h"
 #include "pages/tabfelica.h"
+#include "pages/tabfindtags.h"
 #include "pages/tabtest.h"
 
 namespace corvex::gui {

@@ -352,7 +352,7 @@ TEST(ExampleScenarioTest, EveryExampleLoads) {
     names.insert(entry.path().filename().string());
   }
   EXPECT_EQ(names, (std::set<std::string>{"benchmark-32-tags.json", "brisa-epc.json",
-                                          "default.json", "empty.json"}));
+                                          "default.json", "empty.json", "find-tags.json"}));
 }
 
 TEST(ExampleScenarioTest, TheFieldsHoldWhatTheirNamesPromise) {

@@ -1,0 +1,192 @@
+// find: the Find tags search without a window, one round after another, each printed as it
+// ends; SIGINT or SIGTERM ends the search once the round under way is whole.
+#include <signal.h>
+
+#include <array>
+#include <csignal>
+#include <iostream>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "chip/special_functions.h"
+#include "commands/commands.h"
+#include "protocols/tag_search.h"
+#include "session.h"
+
+namespace corvex::cli {
+namespace {
+
+constexpr std::array kFindOptions = {OptionSpec{"--protocols", "LIST"}, OptionSpec{"--rounds", "N"},
+                                     OptionSpec{"--json", ""}};
+
+struct FindRequest {
+  SearchSelection selection;
+  int rounds = 1;  // 0: until a signal
+  bool json = false;
+};
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+extern "C" void RequestStop(int /*signal*/) { stopRequested = 1; }
+
+// SIGINT and SIGTERM ask the search to stop after the round under way; a second one, with the
+// default action back, ends the program at once. The previous actions come back at the end.
+class StopSignals {
+ public:
+  StopSignals() {
+    stopRequested = 0;
+    struct sigaction action {};
+    action.sa_handler = &RequestStop;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, &previousInt_);
+    sigaction(SIGTERM, &action, &previousTerm_);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+  ~StopSignals() {
+    sigaction(SIGINT, &previousInt_, nullptr);
+    sigaction(SIGTERM, &previousTerm_, nullptr);
+  }
+
+  [[nodiscard]] static bool Requested() { return stopRequested != 0; }
+
+ private:
+  struct sigaction previousInt_ {};
+  struct sigaction previousTerm_ {};
+};
+
+// Names each poll that failed on stderr with the reason the log got.
+class FailedPolls final : public TagSearchObserver {
+ public:
+  explicit FailedPolls(ConsoleShell& shell) : shell_(shell) {}
+
+  void PollStarting(SearchProtocol /*protocol*/) override { shell_.TakeFailure(); }
+
+  void PollDone(const TagsFound& found) override {
+    if (found.result == 0) return;
+    failed_ = true;
+    std::cerr << "corvex-cli: round " << round_ << ", " << SearchProtocolName(found.protocol)
+              << ": " << shell_.TakeFailure().value_or("failed") << '\n';
+  }
+
+  void StartRound(int round) { round_ = round; }
+  [[nodiscard]] bool Failed() const { return failed_; }
+
+ private:
+  ConsoleShell& shell_;
+  int round_ = 0;
+  bool failed_ = false;
+};
+
+void PrintRound(const std::vector<TagsFound>& round) {
+  for (const TagsFound& found : round) {
+    std::cout << SearchProtocolName(found.protocol) << ' ' << found.ids.size();
+    for (const std::string& id : found.ids) std::cout << ' ' << id;
+    std::cout << '\n';
+  }
+  std::cout << std::flush;
+}
+
+// Identifiers are hexadecimal digits, so nothing in them needs escaping.
+void PrintRoundAsJson(const std::vector<TagsFound>& round) {
+  std::cout << '{';
+  for (std::size_t index = 0; index < round.size(); ++index) {
+    const TagsFound& found = round[index];
+    std::cout << (index == 0 ? "" : ", ") << '"' << SearchProtocolName(found.protocol) << "\": [";
+    for (std::size_t id = 0; id < found.ids.size(); ++id) {
+      std::cout << (id == 0 ? "" : ", ") << '"' << found.ids[id] << '"';
+    }
+    std::cout << ']';
+  }
+  std::cout << '}' << std::endl;
+}
+
+int RunFind(const FindRequest& request, Session& session) {
+  if (!session.ChoosePort()) return kExitFailed;
+  const StopSignals signals;
+  FailedPolls failures(session.Shell());
+  // As on the page: the status panel's switches stay as they are while the search runs.
+  SetTagSearchRunningFlag(1);
+  int done = 0;
+  while ((request.rounds == 0 || done < request.rounds) && !StopSignals::Requested()) {
+    failures.StartRound(done + 1);
+    const std::vector<TagsFound> round = RunTagSearchRound(request.selection, &failures);
+    if (request.json) {
+      PrintRoundAsJson(round);
+    } else {
+      PrintRound(round);
+    }
+    ++done;
+  }
+  SetTagSearchRunningFlag(0);
+  if (request.rounds != 0 && done < request.rounds) {
+    std::cerr << "corvex-cli: stopped after " << done << " of " << request.rounds << " rounds\n";
+    return kExitFailed;
+  }
+  return failures.Failed() ? kExitFailed : kExitDone;
+}
+
+std::variant<SearchSelection, UsageError> ParseProtocols(const std::string& list) {
+  SearchSelection selection;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = list.find(',', start);
+    const std::string name = list.substr(start, comma - start);
+    const auto protocol = FindSearchProtocol(name);
+    if (!protocol) {
+      return UsageError{"'--protocols' takes 15693, 14443A, 14443B and FeliCa, not '" + name + "'"};
+    }
+    selection.set(SearchIndex(*protocol));
+    if (comma == std::string::npos) return selection;
+    start = comma + 1;
+  }
+}
+
+std::variant<CommandRun, UsageError> ParseFind(const ParsedArguments& arguments) {
+  if (!arguments.Operands().empty()) return UsageError{"'find' takes no argument"};
+  FindRequest request;
+  request.selection.set();
+  if (const auto list = arguments.Value("--protocols")) {
+    auto parsed = ParseProtocols(*list);
+    if (auto* error = std::get_if<UsageError>(&parsed)) return std::move(*error);
+    request.selection = std::get<SearchSelection>(parsed);
+  }
+  if (const auto rounds = arguments.Value("--rounds")) {
+    const auto count = ParseCount(*rounds, 0, std::numeric_limits<int>::max());
+    if (!count) return UsageError{"'--rounds' takes a number, 0 or more, not '" + *rounds + "'"};
+    request.rounds = *count;
+  }
+  request.json = arguments.Has("--json");
+  return CommandRun([request](Session& session) { return RunFind(request, session); });
+}
+
+}  // namespace
+
+constinit const Command kFindCommand = {
+    .name = "find",
+    .synopsis = "find [--protocols LIST] [--rounds N] [--json]",
+    .summary = "search for tags as the \"Find tags\" page does; print each round",
+    .help =
+        "Searches for tags as the \"Find tags\" page does: each round polls the protocols of\n"
+        "LIST in the page's order (15693, 14443A, 14443B, FeliCa), each as its page's tag search\n"
+        "does, and prints one line per protocol: its name, the number of tags found and their\n"
+        "identifiers, separated by single spaces:\n"
+        "  15693 2 E007000012345678 E004015000A1B2CD\n"
+        "\n"
+        "options:\n"
+        "  --protocols LIST  a comma-separated subset of 15693,14443A,14443B,FeliCa, in any\n"
+        "                    case (default: all four)\n"
+        "  --rounds N        N rounds (default 1); 0 searches until SIGINT or SIGTERM, which\n"
+        "                    end the search once the round under way is whole\n"
+        "  --json            print each round as one JSON object instead: the protocols' names\n"
+        "                    as keys, arrays of identifiers as values\n"
+        "\n"
+        "Exit status: 0 when every round ran, 1 when no board answered (a poll that failed is\n"
+        "named on stderr, and its protocol shows no tags), 2 for a usage error.\n",
+    .options = kFindOptions,
+    .parse = &ParseFind,
+};
+
+}  // namespace corvex::cli

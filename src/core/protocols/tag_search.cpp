@@ -1,0 +1,69 @@
+#include "protocols/tag_search.h"
+
+#include <algorithm>
+#include <cctype>
+#include <thread>
+
+#include "protocols/felica/replies.h"
+#include "protocols/iso14443a/replies.h"
+#include "protocols/iso14443b/replies.h"
+#include "protocols/iso15693/replies.h"
+
+namespace corvex {
+namespace {
+
+struct SearchEntry {
+  std::string_view name;
+  int (*find)(std::vector<std::string>& ids, std::size_t maximum);
+};
+
+// In SearchProtocol order.
+constexpr std::array<SearchEntry, kSearchProtocolCount> kSearchEntries = {{
+    {"15693", &ScanUIDs15693},
+    {"14443A", &Find14443ATags},
+    {"14443B", &Find14443BTags},
+    {"FeliCa", &FindFeliCaTags},
+}};
+
+const SearchEntry& Entry(SearchProtocol protocol) {
+  return kSearchEntries.at(SearchIndex(protocol));
+}
+
+bool SameIgnoringCase(std::string_view left, std::string_view right) {
+  return std::ranges::equal(left, right, [](unsigned char a, unsigned char b) {
+    return std::tolower(a) == std::tolower(b);
+  });
+}
+
+}  // namespace
+
+std::string_view SearchProtocolName(SearchProtocol protocol) { return Entry(protocol).name; }
+
+std::optional<SearchProtocol> FindSearchProtocol(std::string_view name) {
+  for (const SearchProtocol protocol : kSearchOrder) {
+    if (SameIgnoringCase(name, SearchProtocolName(protocol))) return protocol;
+  }
+  return std::nullopt;
+}
+
+TagsFound PollTags(SearchProtocol protocol) {
+  // Each search empties the list first, so a failed one leaves it empty.
+  TagsFound found{protocol, 0, {}};
+  found.result = Entry(protocol).find(found.ids, kSearchListCapacity);
+  return found;
+}
+
+std::vector<TagsFound> RunTagSearchRound(SearchSelection selection, TagSearchObserver* observer) {
+  std::vector<TagsFound> round;
+  for (const SearchProtocol protocol : kSearchOrder) {
+    if (!selection.test(SearchIndex(protocol))) continue;
+    if (observer != nullptr) observer->PollStarting(protocol);
+    round.push_back(PollTags(protocol));
+    if (observer != nullptr) observer->PollDone(round.back());
+    // The chip is given a moment after the ISO 14443A poll before it is set up again.
+    if (protocol == SearchProtocol::k14443A) std::this_thread::sleep_for(kIdleAfter14443A);
+  }
+  return round;
+}
+
+}  // namespace corvex
