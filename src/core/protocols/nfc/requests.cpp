@@ -219,7 +219,10 @@ int SetNfcProtocol() {
   State& state = ModuleState();
   SetNfcProtocolActiveFlag(1);
   std::string reply;
-  if (SendCommand(kSerialModeOff, kUnframedMode) == 0) ReadReply(reply);
+  // The board answers nothing to it: waiting for a reply of up to kReplyCapacity characters
+  // would freeze the program for its whole time-out. Whatever a board does answer is read with
+  // the register write's reply, which nobody checks.
+  SendCommand(kSerialModeOff, kUnframedMode);
   if (ExchangeCommand(SetUpPayload(state.params), reply) != 0) return 1;
   if (state.params.target != 0) {
     ExchangeCommand(std::string(kTargetSetUp) + state.params.cid, reply);

@@ -178,7 +178,11 @@ int SendNfcFile(NfcTransferView& view, std::string& status) {
   return result;
 }
 
-int NfcPortLink::Read(std::string& piece, std::size_t size) { return PollReply(piece, size); }
+// A tick must not wait on a quiet board: every read takes only what has come.
+int NfcPortLink::Read(std::string& piece, std::size_t size) {
+  portSetPollMode();
+  return PollReply(piece, size);
+}
 
 void NfcPortLink::Send(std::string_view payload) { SendCommand(payload, kFramedMode); }
 
