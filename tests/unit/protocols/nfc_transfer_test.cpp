@@ -136,6 +136,7 @@ class NfcReceiverTest : public testing::ProtocolFixture {
     board.Answer("D41", "");  // the board answers the page's D410 and D411 over the air
     std::filesystem::create_directory(save);
     NfcParams().folderName = save.string();
+    OpenPort(true);  // as Set Protocol leaves it: opening the port later would drop its input
   }
 
   // Output the board has for the next tick.
@@ -166,7 +167,7 @@ class NfcReceiverTest : public testing::ProtocolFixture {
   [[nodiscard]] std::vector<std::string> Written() const {
     std::vector<std::string> paths;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
-      const auto relative = std::filesystem::relative(entry.path(), dir.Path()).string();
+      const auto relative = entry.path().lexically_relative(dir.Path()).string();
       if (relative != "COM5" && relative != kLogFileName) paths.push_back(relative);
     }
     std::ranges::sort(paths);
@@ -245,7 +246,8 @@ TEST_F(NfcReceiverTest, AnItemLeftUnfinishedIsRefusedOnceAndDropped) {
   IdleTicks(1);
   EXPECT_THAT(Answers(1), ElementsAre("D411"));
   IdleTicks(10);
-  Feed("22]" + Item(0, "next"));
+  Feed("22]" + Item(0, "next"));  // a piece that holds a "]" ends the tick's reading
+  receiver.Tick();
   EXPECT_THAT(view.messages, ElementsAre("next"));
   EXPECT_THAT(Answers(2), ElementsAre("D411", "D410"));
 }
