@@ -4,10 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "protocol_fixture.h"
@@ -15,6 +12,7 @@
 #include "protocols/nfc/requests.h"
 #include "protocols/protocol_gate.h"
 #include "recording_shell.h"
+#include "temp_dir.h"
 
 namespace corvex {
 namespace {
@@ -50,6 +48,9 @@ NfcParameterBlock With(void (*change)(NfcParameterBlock&)) {
 
 class PayloadTest : public ::testing::TestWithParam<PayloadCase> {
  protected:
+  ~PayloadTest() override { testing::ResetCoreState(); }
+
+  testing::TempDir dir;  // the log goes there
   testing::RecordingShell shell;
 };
 
@@ -231,8 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SetUpCase{1, 0, 0, {"00F", "1000210129", "D40DD40C0123456789ABCDEF0123"}}));
 
 TEST(NfcUidReplyTest, PollingGivesTheIdmsAndNothingFoundIsAFailure) {
+  const testing::TempDir dir;
   testing::RecordingShell shell;
-  ResetNfcState();
+  testing::ResetCoreState();
   const std::string answer =
       "1201"
       "0102030405060708"
@@ -243,7 +245,7 @@ TEST(NfcUidReplyTest, PollingGivesTheIdmsAndNothingFoundIsAFailure) {
   EXPECT_THAT(NfcUidTable(), IsEmpty());
   EXPECT_EQ(ParseNfcUidReply(kSelect, "no answer"), 1);
   EXPECT_EQ(ParseNfcUidReply(kSelect, "[2G]"), 1);
-  ResetNfcState();
+  testing::ResetCoreState();
 }
 
 TEST(GenerateCidTest, NoTwoInARowAreAlikeWithinOneSecond) {

@@ -12,6 +12,7 @@
 #include "protocols/nfc/script_commands.h"
 #include "recording_shell.h"
 #include "script/module_table.h"
+#include "temp_dir.h"
 
 namespace corvex {
 namespace {
@@ -33,6 +34,7 @@ class NfcRejectedLineTest : public ::testing::TestWithParam<RejectedCase> {
   NfcRejectedLineTest() { testing::ResetCoreState(); }
   ~NfcRejectedLineTest() override { testing::ResetCoreState(); }
 
+  testing::TempDir dir;  // the log goes there
   testing::RecordingShell shell;
 };
 
@@ -57,6 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(NfcStoredValueTest, FlagsAndValuesAreStoredAtRunTimeOnly) {
   testing::ResetCoreState();
+  const testing::TempDir dir;
   testing::RecordingShell shell;
   const std::vector<std::string> lines = {
       "flag pasive 0",   "flag target 1",    "set speed 424", "set data 'hello world'",

@@ -50,7 +50,6 @@ enum Command : int {
   kDeselect,
   kRelease,
 };
-inline constexpr int kCommandCount = 9;
 
 inline constexpr std::size_t kMaxUids = 32;
 
