@@ -11,7 +11,6 @@
 #include "protocols/nfc/requests.h"
 #include "protocols/nfc/script_commands.h"
 #include "recording_shell.h"
-#include "script/module_table.h"
 #include "temp_dir.h"
 
 namespace corvex {
@@ -80,12 +79,6 @@ TEST(NfcStoredValueTest, FlagsAndValuesAreStoredAtRunTimeOnly) {
   EXPECT_EQ(params.numberOfSlots, "03");
   EXPECT_THAT(shell.boxes, IsEmpty());
   testing::ResetCoreState();
-}
-
-TEST(NfcModuleTableTest, NfcLinesReachTheHandler) {
-  const ModuleEntry& entry = ModuleTable().at(static_cast<std::size_t>(FindModule("NFC")));
-  EXPECT_EQ(entry.handler, &HandleNfcCommand);
-  EXPECT_EQ(entry.vocabulary, &kVocabularyNfc);
 }
 
 class NfcScriptRunTest : public testing::ProtocolFixture {

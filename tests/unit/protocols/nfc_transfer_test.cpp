@@ -113,6 +113,16 @@ TEST_F(NfcSendTest, UnacknowledgedPacketsAreCountedNotResentAndNotDone) {
   EXPECT_THAT(FileLog(), Not(Contains(HasSubstr("DONE"))));
 }
 
+TEST_F(NfcSendTest, ASendTheLinkRefusesEndsTheTransferAsFailed) {
+  SetChipEnabledFlag(0);
+  EXPECT_EQ(Send("a.bin", Bytes(100)), "[FAILED]");
+  EXPECT_EQ(result, 1);
+  EXPECT_THAT(board.Payloads(), IsEmpty());
+  EXPECT_THAT(shell.BoxTexts(), ElementsAre("Enable MXD5230"));
+  EXPECT_THAT(FileLog(), Contains("INCOMPLETE; 0 bytes transfered in 0 seconds (0)."));
+  EXPECT_EQ(NfcTransmittingFlag(), 0);
+}
+
 TEST_F(NfcSendTest, AHeaderTooLongForTheReceiverIsRefusedBeforeAnythingIsSent) {
   const std::string name = std::string(100, 'n') + ".bin";  // header: 8 + 104 + 2 characters
   EXPECT_EQ(Send(name, "x"), "");
@@ -123,10 +133,12 @@ TEST_F(NfcSendTest, AHeaderTooLongForTheReceiverIsRefusedBeforeAnythingIsSent) {
 }
 
 TEST_F(NfcSendTest, AFileThatCannotBeOpenedSendsNothing) {
-  NfcParams().fileName = (dir.Path() / "missing").string();
-  std::string status = "[DONE]";
-  EXPECT_EQ(SendNfcFile(view, status), 9);
-  EXPECT_EQ(status, "");
+  for (const char* name : {"missing", "."}) {
+    NfcParams().fileName = (dir.Path() / name).string();
+    std::string status = "[DONE]";
+    EXPECT_EQ(SendNfcFile(view, status), 9) << name;
+    EXPECT_EQ(status, "");
+  }
   EXPECT_THAT(board.Payloads(), IsEmpty());
 }
 

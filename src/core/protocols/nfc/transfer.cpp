@@ -95,8 +95,9 @@ int SendNfcFile(NfcTransferView& view, std::string& status) {
   status.clear();
   const std::string path = NfcParams().fileName;
   std::ifstream file(path, std::ios::binary);
-  if (!file.is_open()) return 9;
   std::error_code error;
+  // A folder opens for reading here, but there is nothing in it to send.
+  if (!file.is_open() || std::filesystem::is_directory(path, error)) return 9;
   const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
   const auto size = static_cast<std::int64_t>(error ? 0 : fileSize);
 
@@ -155,7 +156,8 @@ int SendNfcFile(NfcTransferView& view, std::string& status) {
   file.close();
   summary.rate =
       summary.seconds == 0 ? 0.0 : static_cast<double>(summary.bytesSent) / summary.seconds;
-  LogMessage(FormatText(summary.unacknowledged == 0 ? kSummaryLine : kLossSummaryLine,
+  const bool whole = result == 0 && summary.unacknowledged == 0;
+  LogMessage(FormatText(whole ? kSummaryLine : kLossSummaryLine,
                         static_cast<long long>(summary.bytesSent), summary.seconds, summary.rate));
   if (result != 0) {
     status = kFailedStatus;
