@@ -338,6 +338,8 @@ TEST_F(CliTest, ModuleLineMistakeStopsEverythingBeforeAnythingIsSent) {
        "corvex-cli: Invalid power option 'quarter' in line 2\n"},
       {{"14443B", "request", "set MaxFrame 8"}, "corvex-cli: Invalid data 'MaxFrame' in line 2\n"},
       {{"FELICA", "set speed 300"}, "corvex-cli: Invalid speed option '300' in line 1\n"},
+      {{"NFC", "set_protocol", "set speed 848"},
+       "corvex-cli: Invalid speed option '848' in line 2\n"},
   };
   for (const auto& [arguments, message] : cases) {
     std::vector<std::string> command = {"module"};

@@ -11,6 +11,7 @@
 #include "protocols/iso14443a/requests.h"
 #include "protocols/iso14443b/requests.h"
 #include "protocols/iso15693/requests.h"
+#include "protocols/nfc/requests.h"
 #include "protocols/protocol_gate.h"
 #include "script/program_store.h"
 #include "script/reports.h"
@@ -29,6 +30,7 @@ void ResetCoreState() {
   ResetFeliCaState();
   ResetBrisaState();
   ResetEpcState();
+  ResetNfcState();
   ResetProgramStore();
   ResetReports();
   SetPortDirectory("");

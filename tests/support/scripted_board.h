@@ -35,6 +35,9 @@ class ScriptedBoard {
     replies_[prefix] = reply;
   }
 
+  // Output of the board's own, as a target board reports what reached it over the air.
+  void Emit(const std::string& text) const { far_.Send(text); }
+
   // The payloads received so far, in order.
   [[nodiscard]] std::vector<std::string> Payloads() const {
     const std::lock_guard lock(mutex_);
@@ -46,12 +49,20 @@ class ScriptedBoard {
     return static_cast<unsigned>(std::stoul(std::string(text), nullptr, 16));
   }
 
-  // "01" + length in bytes (low byte first) + "0304" + payload + "0000".
+  // "01" + length in bytes (low byte first) + "0304" + payload + "0000"; the one unframed
+  // command, kUnframedCommand, is recorded as it is and not answered.
   void Serve() {
     std::string pending;
     while (!stop_) {
       pending += far_.Receive(10);
-      while (pending.size() >= 6) {
+      for (;;) {
+        if (pending.starts_with(kUnframedCommand)) {
+          pending.erase(0, kUnframedCommand.size());
+          const std::lock_guard lock(mutex_);
+          payloads_.emplace_back(kUnframedCommand);
+          continue;
+        }
+        if (pending.size() < 6) break;
         const std::size_t frameLength =
             2 * (HexByte(pending.substr(2, 2)) + 256 * HexByte(pending.substr(4, 2)));
         if (frameLength < 14 || pending.size() < frameLength) break;
@@ -75,6 +86,8 @@ class ScriptedBoard {
     }
     return reply;
   }
+
+  static constexpr std::string_view kUnframedCommand = "00F";
 
   FarEnd far_;
   mutable std::mutex mutex_;

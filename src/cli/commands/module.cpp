@@ -143,7 +143,7 @@ constinit const Command kModuleCommand = {
     .summary = "run test-program LINEs of protocol module NAME (15693, ...)",
     .help =
         "Runs test-program lines of the protocol module NAME (\"15693\", \"14443A\", \"14443B\",\n"
-        "\"BRISA\", \"FELICA\", \"EPC\"; the other modules follow with their protocols). Every\n"
+        "\"BRISA\", \"FELICA\", \"EPC\", \"NFC\"; \"SR176\" has no commands). Every\n"
         "LINE is checked first, so that a mistake in any of them sends nothing and exits 2. Then\n"
         "the lines run in order; each prints the reply it leaves, or an empty line, so stdout has\n"
         "one line per LINE. As in a test program, a protocol's commands are refused\n"

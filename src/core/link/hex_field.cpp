@@ -111,6 +111,28 @@ std::string BinaryToHexText(std::string_view binaryText, int digitCount) {
   return hex;
 }
 
+std::string BytesToHex(std::string_view bytes) {
+  static constexpr std::string_view kUpperDigits = "0123456789ABCDEF";
+  std::string hex;
+  hex.reserve(2 * bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    hex += kUpperDigits[byte >> 4];
+    hex += kUpperDigits[byte & 0xF];
+  }
+  return hex;
+}
+
+std::optional<std::string> HexToBytes(std::string_view hexText) {
+  std::string bytes;
+  bytes.reserve(hexText.size() / 2);
+  for (std::size_t at = 0; at + 1 < hexText.size(); at += 2) {
+    if (!IsHexDigit(hexText[at]) || !IsHexDigit(hexText[at + 1])) return std::nullopt;
+    bytes += static_cast<char>(HexDigitValue(hexText[at]) * 16 + HexDigitValue(hexText[at + 1]));
+  }
+  return bytes;
+}
+
 std::string ReverseHexBytes(std::string_view hexText) {
   std::string reversed;
   reversed.reserve(hexText.size());

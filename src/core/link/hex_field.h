@@ -55,6 +55,13 @@ std::string BinaryToHexText(std::string_view binaryText, int digitCount);
 // nothing when no number comes first. Saturates; a minus sign negates in unsigned arithmetic.
 std::optional<unsigned> ParseHexNumber(std::string_view text);
 
+// Each byte as two upper-case hexadecimal digits.
+std::string BytesToHex(std::string_view bytes);
+
+// Each pair of hexadecimal digits (either case) as one byte; an odd last digit is dropped.
+// Nothing when a pair holds any other character.
+std::optional<std::string> HexToBytes(std::string_view hexText);
+
 // Reverses the order of the bytes (digit pairs) of a hexadecimal text; an odd trailing digit
 // stays last.
 std::string ReverseHexBytes(std::string_view hexText);

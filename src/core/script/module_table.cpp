@@ -6,6 +6,7 @@
 #include "protocols/iso14443a/script_commands.h"
 #include "protocols/iso14443b/script_commands.h"
 #include "protocols/iso15693/script_commands.h"
+#include "protocols/nfc/script_commands.h"
 #include "script/tokens.h"
 
 namespace corvex {
@@ -25,7 +26,7 @@ constexpr std::array<ModuleEntry, 8> kModuleTable = {{
     {kModuleNames[4], &HandleBrisaCommand, &kVocabularyBrisa},
     {kModuleNames[5], &HandleFeliCaCommand, &kVocabularyFeliCa},
     {kModuleNames[6], &HandleEPCCommand, &kVocabularyEPC, &MaskEPCSecrets},
-    {kModuleNames[7], nullptr},
+    {kModuleNames[7], &HandleNfcCommand, &kVocabularyNfc},
 }};
 
 }  // namespace

@@ -4,6 +4,7 @@
 // lines.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -12,9 +13,13 @@
 
 namespace corvex {
 
+// A command of its own that a module's line runs by its keyword alone, leaving what it has to
+// tell in the reply.
+using ModuleAction = void (*)(std::string& reply);
+
 struct ProtocolLines {
-  // The command keywords in command index order, then "set_protocol", then "flag" when the
-  // module has `flag`, then "set".
+  // The command keywords in command index order, then "set_protocol", then one keyword for each
+  // of `actions`, then "flag" when the module has `flag`, then "set".
   KeywordTable keywords;
   int (*send)(int index, std::string& reply);
   int (*setProtocol)();
@@ -25,6 +30,7 @@ struct ProtocolLines {
   // Told of every command line, checked or run, before anything is sent: for a module whose
   // parameters follow the command a program names.
   void (*chooseCommand)(int index) = nullptr;
+  std::span<const ModuleAction> actions = {};
 };
 
 // A ModuleCommandHandler's work for `module` (see script/module_table.h). The result of an

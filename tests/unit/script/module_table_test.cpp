@@ -12,6 +12,7 @@
 #include "protocols/iso14443a/script_commands.h"
 #include "protocols/iso14443b/script_commands.h"
 #include "protocols/iso15693/script_commands.h"
+#include "protocols/nfc/script_commands.h"
 
 namespace corvex {
 namespace {
@@ -36,7 +37,7 @@ TEST(ModuleTableTest, EachRowHasItsProtocolsHandlerAndOnlyEpcMasksSecrets) {
       {&Handle15693Command, nullptr},       {&Handle14443ACommand, nullptr},
       {&Handle14443BCommand, nullptr},      {nullptr, nullptr},
       {&HandleBrisaCommand, nullptr},       {&HandleFeliCaCommand, nullptr},
-      {&HandleEPCCommand, &MaskEPCSecrets}, {nullptr, nullptr},
+      {&HandleEPCCommand, &MaskEPCSecrets}, {&HandleNfcCommand, nullptr},
   };
   const auto& table = ModuleTable();
   for (std::size_t row = 0; row < table.size(); ++row) {

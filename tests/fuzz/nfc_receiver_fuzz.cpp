@@ -1,0 +1,81 @@
+// What a target's board reports is outside input: feed any text to the NFC receiver, a piece per
+// tick, and check that it answers only with its two answers and writes nothing outside its
+// receive folder. Runs in a folder of its own; the receive folder is made afresh per input.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "protocols/nfc/requests.h"
+#include "protocols/nfc/transfer.h"
+
+namespace {
+
+void Check(bool holds) {
+  if (!holds) __builtin_trap();
+}
+
+constexpr std::string_view kFolder = "received";
+// Splits the input into what the board has by each tick; an empty piece is a quiet tick.
+constexpr char kTickMark = '\xFF';
+
+class ScriptedOutput final : public corvex::NfcReceiverLink {
+ public:
+  explicit ScriptedOutput(std::string_view output) : output_(output) {}
+
+  // Whether a tick's piece is left; moves on to it.
+  bool NextTick() {
+    if (exhausted_) return false;
+    const std::size_t mark = output_.find(kTickMark);
+    piece_ = output_.substr(0, mark);
+    if (mark == std::string_view::npos) {
+      exhausted_ = true;
+    } else {
+      output_.remove_prefix(mark + 1);
+    }
+    return true;
+  }
+
+  int Read(std::string& piece, std::size_t size) override {
+    piece = std::string(piece_.substr(0, size));
+    piece_.remove_prefix(piece.size());
+    return static_cast<int>(piece.size());
+  }
+
+  void Send(std::string_view payload) override {
+    Check(payload == corvex::nfc::kAcceptPayload || payload == corvex::nfc::kRefusePayload);
+  }
+
+ private:
+  std::string_view output_;
+  std::string_view piece_;
+  bool exhausted_ = false;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  namespace fs = std::filesystem;
+  corvex::ResetNfcState();
+  fs::remove_all(kFolder);
+  fs::create_directory(kFolder);
+  corvex::NfcParams().folderName = std::string(kFolder);
+  {
+    corvex::NfcTransferView view;
+    ScriptedOutput output(std::string_view(reinterpret_cast<const char*>(data), size));
+    corvex::NfcReceiver receiver(view, output);
+    while (output.NextTick()) receiver.Tick();
+    // Enough quiet ticks to close whatever is still open.
+    for (int tick = 0; tick < corvex::nfc::kIdleCloseTicks; ++tick) receiver.Tick();
+    Check(!receiver.FileOpen());
+  }
+  for (const auto& entry : fs::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    Check(name == kFolder || name == "rfid-reader.log");
+  }
+  for (const auto& entry : fs::recursive_directory_iterator(kFolder)) {
+    Check(entry.is_regular_file() && entry.path().parent_path() == fs::path(kFolder));
+  }
+  return 0;
+}
