@@ -9,9 +9,9 @@ namespace corvex::cli {
 namespace {
 
 // A new command is one file under commands/ and one row here.
-constexpr std::array<const Command*, 6> kCommandTable = {
-    &kPortsCommand,  &kDetectCommand, &kSendCommand, &kSendRawCommand,
-    &kModuleCommand, &kRunCommand,
+constexpr std::array<const Command*, 7> kCommandTable = {
+    &kPortsCommand,  &kDetectCommand, &kSendCommand,     &kSendRawCommand,
+    &kModuleCommand, &kRunCommand,    &kDigitestCommand,
 };
 
 }  // namespace

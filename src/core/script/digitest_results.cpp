@@ -62,8 +62,9 @@ std::string TimeText(double seconds) { return FormatText("%.10g", seconds); }
 
 // Short printable identifiers, as value change dumps use.
 std::string VcdIdentifier(std::size_t index) {
-  constexpr int kFirst = '!';
-  constexpr std::size_t kRange = '~' - '!' + 1;
+  // From '%' on: '#' starts a time and '$' a keyword.
+  constexpr int kFirst = '%';
+  constexpr std::size_t kRange = '~' - '%' + 1;
   std::string id;
   do {
     id += static_cast<char>(kFirst + static_cast<int>(index % kRange));

@@ -511,6 +511,7 @@ ProgramRun::Flow ProgramRun::RunDigitestLine(const std::string& file) {
   const std::string message = FormatText(kDigitestTestErrorsMessage, failures, file.c_str());
   LogMessage(message);
   WriteReportLine(message);
+  result_.failures.push_back({currentFile_, counter_, index_, {message}});
   if (!quiet_ && !ReportEnabled() &&
       shell_.ShowInfoBox(message, kDigitestBoxMilliseconds) == BoxAnswer::kCancel) {
     return Stop(RunEnd::kCancelled);
