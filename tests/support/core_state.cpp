@@ -12,6 +12,7 @@
 #include "protocols/iso14443b/requests.h"
 #include "protocols/iso15693/requests.h"
 #include "protocols/protocol_gate.h"
+#include "script/digitest.h"
 #include "script/program_store.h"
 #include "script/reports.h"
 
@@ -31,6 +32,7 @@ void ResetCoreState() {
   ResetEpcState();
   ResetProgramStore();
   ResetReports();
+  ResetDigitest();
   SetPortDirectory("");
 }
 
