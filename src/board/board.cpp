@@ -108,7 +108,8 @@ void Board::Serve(const ReceivedText& received, TimePoint now) {
       Note("answered " + *reply + " to " + Shortened(received.text));
     }
     out.append(*reply);
-    if (lineEnd) out.append(kLineEnd);
+    // An error report is a line whoever answered.
+    if (lineEnd || reply->starts_with(kErrorStart)) out.append(kLineEnd);
   }
   if (out.empty()) return;
   switch (output_.Push(std::move(out), now)) {
