@@ -229,7 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
         StructureCase{"IncludeInBody", ":A,B,CLK,Y,N,X,Q,C0,C1\n.FFF8\n>include logic.tpat\n",
                       "Invalid include inside body."},
         StructureCase{"IncludeWithoutName", ">include   # none\n", "Invalid missing file name."},
-        StructureCase{"UnknownLine", "x = 1\n", "Invalid line 1: 'x = 1'"}),
+        StructureCase{"UnknownLine", "x = 1\n", "Invalid line 1: 'x = 1'"},
+        StructureCase{"IncludingItself", ">include test.tpat\n", "Too many levels of include."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct StopCase {

@@ -159,6 +159,8 @@ class DigitestRun {
   int differences_ = 0;
   int failures_ = 0;
   std::vector<DigitestRow> rows_;
+
+  static inline int includeDepth = 0;
 };
 
 int DigitestRun::Run() {
@@ -324,10 +326,13 @@ DigitestRun::Step DigitestRun::StructureError(const char* pattern) {
 }
 
 DigitestRun::Step DigitestRun::Include(std::string_view name) {
+  if (includeDepth >= kMaxDigitestIncludeDepth) return StructureError(kIncludeDepthLine);
   // What this file has sent so far is answered before the included file talks to the board.
   if (!packet_.empty()) SendPacket();
   out_ << kIncludeMarker << name << '\n';
+  ++includeDepth;
   const int result = RunDigitest(IncludePath(path_, name), out_, 1, failures_);
+  --includeDepth;
   return result == 0 ? Step::kGoOn : Step::kStop;
 }
 
