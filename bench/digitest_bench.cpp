@@ -65,7 +65,8 @@ void WritePatterns(const fs::path& path, int patterns) {
     // Signal 0 is the most significant binary digit: reverse each half into its place.
     std::uint64_t bits = 0;
     for (int s = 0; s < kSignals; ++s) {
-      const bool on = s < kInputs ? ((inputs >> s) & 1U) != 0 : ((outputs >> (s - kInputs)) & 1U) != 0;
+      const bool on =
+          s < kInputs ? ((inputs >> s) & 1U) != 0 : ((outputs >> (s - kInputs)) & 1U) != 0;
       if (on) bits |= 1ULL << (kSignals - 1 - s);
     }
     std::snprintf(hex, sizeof hex, "%010llX\n", static_cast<unsigned long long>(bits));

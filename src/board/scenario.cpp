@@ -136,7 +136,8 @@ int Scenario::Parse(std::string_view text, std::string& error) {
     error = "expected one JSON object";
     return 1;
   }
-  if (!CheckKeys(document, "", {{"version", false}, {"registers", false}, {"tags", false}, {"digitest", false}},
+  if (!CheckKeys(document, "",
+                 {{"version", false}, {"registers", false}, {"tags", false}, {"digitest", false}},
                  error)) {
     return 1;
   }

@@ -51,7 +51,8 @@ class DigitestBoardTest : public ::testing::Test {
     testing::ResetCoreState();
     SetPortDirectory(dir.Path().string());
     for (const auto& entry : fs::directory_iterator(kExamples)) {
-      if (entry.path().extension() == ".tpat") fs::copy_file(entry.path(), dir.Path() / entry.path().filename());
+      if (entry.path().extension() == ".tpat")
+        fs::copy_file(entry.path(), dir.Path() / entry.path().filename());
     }
   }
   ~DigitestBoardTest() override { testing::ResetCoreState(); }
@@ -81,9 +82,8 @@ class DigitestBoardTest : public ::testing::Test {
     std::vector<int> sizes;
     for (const std::string& line : Lines(dir.ReadFile("trace"))) {
       if (line.empty() || (line.front() != '.' && line.front() != ':')) continue;
-      sizes.push_back(static_cast<int>(std::count_if(line.begin(), line.end(), [](char c) {
-        return c == '.' || c == ':';
-      })));
+      sizes.push_back(static_cast<int>(
+          std::count_if(line.begin(), line.end(), [](char c) { return c == '.' || c == ':'; })));
     }
     return sizes;
   }
@@ -262,7 +262,8 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"TimestepAfterPatterns",
                  ":A,B,CLK,Y,N,X,Q,C0,C1\n.FFF8\n080\n080\n080\n080\n#>> Timestep: 5\n",
                  {"Timestep must preceed patterns."}},
-        StopCase{"TimestepTwice", "#>> Timestep: 5\n#>> Timestep: 6\n",
+        StopCase{"TimestepTwice",
+                 "#>> Timestep: 5\n#>> Timestep: 6\n",
                  {"Invalid timestep redefinition."}},
         StopCase{"TolerancesBeforeNames",
                  "#>> Tolerances: 1\n",
@@ -292,10 +293,9 @@ TEST_F(DigitestBoardTest, LinesPerPacketOutsideOneToSixtyFourAreRefusedBeforeAny
     DigitestOptions().linesText = lines;
     EXPECT_EQ(Run("logic.tpat").result, 1) << lines;
   }
-  EXPECT_THAT(shell.BoxTexts(),
-              ElementsAre("Sending too many lines at a time (64)",
-                          "Sending too few lines at a time (0)",
-                          "Sending too few lines at a time (-3)"));
+  EXPECT_THAT(shell.BoxTexts(), ElementsAre("Sending too many lines at a time (64)",
+                                            "Sending too few lines at a time (0)",
+                                            "Sending too few lines at a time (-3)"));
   EXPECT_EQ(dir.ReadFile("trace"), "");
   EXPECT_FALSE(fs::exists(dir.Path() / "logic.tpat.out"));
 }
@@ -352,7 +352,8 @@ TEST_F(DigitestBoardTest, TheWaveformHoldsTheSignalFilesRows) {
       std::string id;
       words >> id;
       value[nameOf.at(id)] = first.substr(1);
-    } else if (!first.empty() && (first[0] == '0' || first[0] == '1') && nameOf.contains(first.substr(1))) {
+    } else if (!first.empty() && (first[0] == '0' || first[0] == '1') &&
+               nameOf.contains(first.substr(1))) {
       value[nameOf.at(first.substr(1))] = first.substr(0, 1);
     }
   }

@@ -53,8 +53,7 @@ TEST_F(TestPageDigitestTest, SelectPatternRunsTheChosenFileAndShowsItsErrorCount
   EnableReport();
   boxes.chosenFile = (dir.Path() / "late.tpat").string();
   Click(Page(), gui::kSelectPatternId);
-  EXPECT_THAT(boxes.fileFilters,
-              ElementsAre("Test Program (*.tpat)|*.tpat|All Files (*.*)|*.*||"));
+  EXPECT_THAT(boxes.fileFilters, ElementsAre("Test Program (*.tpat)|*.tpat|All Files (*.*)|*.*||"));
   EXPECT_EQ(Page().ItemText(gui::kErrorCountId), "6");
   const std::string line = "6 errors in " + boxes.chosenFile;
   EXPECT_THAT(FileLog(), Contains(line));
@@ -77,7 +76,8 @@ TEST_F(TestPageDigitestTest, TheFieldsFeedTheRun) {
   Click(Page(), gui::kSelectPatternId);
   EXPECT_EQ(Page().ItemText(gui::kErrorCountId), "0");
   // Pin types and ten patterns in one packet.
-  EXPECT_THAT(BoardTrace(), ::testing::HasSubstr(".EFC:040:C28:698:A74:684:85C:26C:C20:690:858;\n"));
+  EXPECT_THAT(BoardTrace(),
+              ::testing::HasSubstr(".EFC:040:C28:698:A74:684:85C:26C:C20:690:858;\n"));
 }
 
 TEST_F(TestPageDigitestTest, CancelStopsProgramRunsUntilSelectPatternStartsAfresh) {

@@ -15,8 +15,7 @@ class DigitestCommand final : public CommandHandler {
  public:
   static constexpr std::uint8_t kCode = 0xCC;
   [[nodiscard]] std::vector<std::uint8_t> Codes() const override { return {kCode}; }
-  Reply Handle(std::uint8_t code, std::span<const std::uint8_t> params,
-               BoardState& state) override;
+  Reply Handle(std::uint8_t code, std::span<const std::uint8_t> params, BoardState& state) override;
 };
 
 class DigitestPackets final : public TextHandler {

@@ -46,9 +46,9 @@ std::optional<DigitalCircuit::Output> ParseOutput(const Json& object, std::strin
   static constexpr struct {
     std::string_view key;
     Function function;
-  } kFunctions[] = {{"copy", Function::kCopy}, {"not", Function::kInvert},
-                    {"and", Function::kAnd},   {"or", Function::kOr},
-                    {"xor", Function::kXor},   {"counter", Function::kCounter},
+  } kFunctions[] = {{"copy", Function::kCopy},  {"not", Function::kInvert},
+                    {"and", Function::kAnd},    {"or", Function::kOr},
+                    {"xor", Function::kXor},    {"counter", Function::kCounter},
                     {"delay", Function::kDelay}};
   if (!object.is_object()) {
     Fail(error, where, "expected an object");
@@ -57,8 +57,9 @@ std::optional<DigitalCircuit::Output> ParseOutput(const Json& object, std::strin
   const auto* entry = std::find_if(std::begin(kFunctions), std::end(kFunctions),
                                    [&](const auto& f) { return object.contains(f.key); });
   if (entry == std::end(kFunctions)) {
-    Fail(error, where, "expected one of \"copy\", \"not\", \"and\", \"or\", \"xor\", "
-                       "\"counter\", \"delay\"");
+    Fail(error, where,
+         "expected one of \"copy\", \"not\", \"and\", \"or\", \"xor\", "
+         "\"counter\", \"delay\"");
     return std::nullopt;
   }
   DigitalCircuit::Output output;

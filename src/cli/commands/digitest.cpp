@@ -1,5 +1,7 @@
 // digitest: one pattern file run against the digital test board, as the Test page's "Select
 // pattern" runs it, with the results beside the file.
+#include "script/digitest.h"
+
 #include <array>
 #include <charconv>
 #include <filesystem>
@@ -8,14 +10,12 @@
 #include <string>
 
 #include "commands/commands.h"
-#include "script/digitest.h"
 #include "session.h"
 
 namespace corvex::cli {
 namespace {
 
-constexpr std::array kDigitestOptions = {OptionSpec{"--timeout", "S"},
-                                         OptionSpec{"--lines", "N"}};
+constexpr std::array kDigitestOptions = {OptionSpec{"--timeout", "S"}, OptionSpec{"--lines", "N"}};
 
 bool IsWholeNumber(const std::string& text) {
   int value = 0;
@@ -44,8 +44,8 @@ std::variant<CommandRun, UsageError> ParseDigitest(const ParsedArguments& argume
   DigitestSettings settings;
   if (const auto timeout = arguments.Value("--timeout")) {
     if (!IsWholeNumber(*timeout) || std::stoi(*timeout) < 1) {
-      return UsageError{"'--timeout' takes a whole number of seconds, 1 or more, not '" +
-                        *timeout + "'"};
+      return UsageError{"'--timeout' takes a whole number of seconds, 1 or more, not '" + *timeout +
+                        "'"};
     }
     settings.timeoutText = *timeout;
   }

@@ -458,8 +458,8 @@ void DigitestRun::TakeReply(const std::string& reply) {
 
 void DigitestRun::Compare(const PacketLine& line, Bits returned) {
   const Bits signals = SignalMask(Signals());
-  DigitestRow row{line.bits & signals, (line.bits ^ returned) & signals, 0, line.mask,
-                  pinTypes_, false, false};
+  DigitestRow row{
+      line.bits & signals, (line.bits ^ returned) & signals, 0, line.mask, pinTypes_, false, false};
   if (row.differences != 0) {
     row.differed = true;
     ++differences_;
@@ -487,8 +487,7 @@ void DigitestRun::Compare(const PacketLine& line, Bits returned) {
 
   out_ << line.written;
   if (row.differed) {
-    const std::size_t digits =
-        std::max(HexDigitCount(line.written), DigitsForSignals(Signals()));
+    const std::size_t digits = std::max(HexDigitCount(line.written), DigitsForSignals(Signals()));
     out_ << " ??? " << HexFromBits(returned, digits);
   }
   if (row.failed) {

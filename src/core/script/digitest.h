@@ -45,7 +45,8 @@ inline constexpr std::string_view kDigitestCanceledMessage = "Digitest canceled"
 inline constexpr const char* kIncludeInBodyLine = "\t'%s' Invalid include inside body.";
 inline constexpr const char* kMissingFileNameLine = "\t'%s' Invalid missing file name.";
 inline constexpr const char* kBodyStartLine = "\t'%s' Body must start with a ':' line.";
-inline constexpr const char* kPinTypesLine = "\t'%s' Must define pin types ('.') ':' in second line.";
+inline constexpr const char* kPinTypesLine =
+    "\t'%s' Must define pin types ('.') ':' in second line.";
 inline constexpr const char* kInvalidLineLine = "\t'%s' Invalid line %d: '%s'";
 inline constexpr const char* kIncludeDepthLine = "\t'%s' Too many levels of include.";
 // Levels of include below the outermost pattern file (a file that includes itself stops here).

@@ -64,9 +64,9 @@ std::string_view TakeWordUpToBlank(std::string_view& cursor) {
 PatternLine ClassifyPatternLine(std::string_view line) {
   const std::string_view text = SkipBlanks(line);
   if (text.starts_with('#')) {
-    return {text.starts_with(kDirectiveStart) ? PatternLineKind::kDirective
-                                              : PatternLineKind::kComment,
-            TrimEnd(text)};
+    return {
+        text.starts_with(kDirectiveStart) ? PatternLineKind::kDirective : PatternLineKind::kComment,
+        TrimEnd(text)};
   }
   const std::string_view content = CutComment(text);
   if (content.empty()) return {PatternLineKind::kSkip, content};

@@ -80,8 +80,7 @@ struct Tolerance {
 inline constexpr const char* kDigitExpectedMessage = "Digit expected at '%s'";
 inline constexpr const char* kSpaceExpectedMessage = "Space expected at '%s'";
 inline constexpr const char* kSignalNameExpectedMessage = "Signal name expected at '%s'";
-inline constexpr const char* kUnexpectedToleranceSignalMessage =
-    "Unexpected tolerance signal '%s'";
+inline constexpr const char* kUnexpectedToleranceSignalMessage = "Unexpected tolerance signal '%s'";
 inline constexpr std::string_view kBadTolerancesMessage = "Bad tolerances syntax.";
 
 // Reads a tolerance list for the signals `names`. Returns one entry per name, or nothing with

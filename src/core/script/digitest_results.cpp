@@ -147,9 +147,8 @@ int WriteValueChangeDump(const std::string& path, const SignalTable& table) {
   std::string lastInOut;
   for (std::size_t i = 0; i < table.rows.size(); ++i) {
     const DigitestRow& row = table.rows[i];
-    const long long time =
-        timed ? std::llround(static_cast<double>(i) * table.timeStep * 1e12)
-              : static_cast<long long>(i);
+    const long long time = timed ? std::llround(static_cast<double>(i) * table.timeStep * 1e12)
+                                 : static_cast<long long>(i);
     std::string changes;
     const auto wire = [&](std::size_t slot, char value, const std::string& id) {
       if (last[slot] == value) return;

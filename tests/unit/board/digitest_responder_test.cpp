@@ -61,9 +61,9 @@ TEST_F(DigitestResponderTest, OutputsFollowTheirFunctions) {
   };
   // CLK slot 0, A 1, B 2; Y 4, N 5, X 6, Q 7, C0 8, C1 9.
   const Step steps[] = {
-      {{}, {5}},                   // A = 0: N
-      {{0}, {0, 5, 8}},            // clock edge 1
-      {{1}, {1, 6, 8}},            // A: X; count held without an edge
+      {{}, {5}},                        // A = 0: N
+      {{0}, {0, 5, 8}},                 // clock edge 1
+      {{1}, {1, 6, 8}},                 // A: X; count held without an edge
       {{0, 1, 2}, {0, 1, 2, 4, 7, 9}},  // edge 2; Q = A before
       {{0, 2}, {0, 2, 5, 6, 7, 9}},     // no edge (CLK stays high); Q = A before
   };
@@ -95,13 +95,9 @@ TEST_F(DigitestFaultTest, AStuckOutputStaysWhateverItsInputs) {
   EXPECT_EQ(Send(":" + Slots({1, 2}) + ";"), ":" + Slots({1, 2, 5}) + ";");
 }
 
-TEST_F(DigitestFaultTest, WithoutACircuitCcIsUnknown) {
-  EXPECT_EQ(Exchange("CC"), "[x01]\r\n");
-}
+TEST_F(DigitestFaultTest, WithoutACircuitCcIsUnknown) { EXPECT_EQ(Exchange("CC"), "[x01]\r\n"); }
 
-TEST_F(DigitestResponderTest, MalformedPacketsAreRefused) {
-  EXPECT_EQ(Send(":0G0;"), "[x05]\r\n");
-}
+TEST_F(DigitestResponderTest, MalformedPacketsAreRefused) { EXPECT_EQ(Send(":0G0;"), "[x05]\r\n"); }
 
 struct ScenarioErrorCase {
   const char* section;

@@ -1,12 +1,12 @@
 // The pattern-file format: how lines are recognised, pattern bits, directives and tolerance
 // lists, as tables of cases.
+#include "script/digitest_format.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
-
-#include "script/digitest_format.h"
 
 namespace corvex {
 namespace {
@@ -30,8 +30,7 @@ TEST_P(ClassifyLineTest, SortsTheLineAndKeepsItsText) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, ClassifyLineTest,
     ::testing::Values(
-        LineCase{"", PatternLineKind::kSkip, ""},
-        LineCase{"   \t", PatternLineKind::kSkip, ""},
+        LineCase{"", PatternLineKind::kSkip, ""}, LineCase{"   \t", PatternLineKind::kSkip, ""},
         LineCase{"   # only a comment", PatternLineKind::kComment, "# only a comment"},
         LineCase{"#>> Debug: 2", PatternLineKind::kDirective, "#>> Debug: 2"},
         LineCase{":A, B ;C  # names", PatternLineKind::kNames, "A, B ;C"},
@@ -42,15 +41,15 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"  0f3", PatternLineKind::kPattern, "0f3"},
         LineCase{">include other.tpat", PatternLineKind::kInclude, "other.tpat"},
         LineCase{">include", PatternLineKind::kInclude, ""},
-        LineCase{"a50", PatternLineKind::kInvalid, "a50"},   // lower case does not start one
+        LineCase{"a50", PatternLineKind::kInvalid, "a50"},  // lower case does not start one
         LineCase{"G12", PatternLineKind::kInvalid, "G12"},
         LineCase{">other", PatternLineKind::kInvalid, ">other"}));
 
 TEST(PatternBitsTest, SignalZeroIsTheMostSignificantBinaryDigit) {
   EXPECT_EQ(BitsFromHex("8"), Bits{1});
   EXPECT_EQ(BitsFromHex("1"), Bits{1} << 3);
-  EXPECT_EQ(BitsFromHex("A5"), Bits{0b1010'0101});  // signals 0, 2, 5, 7
-  EXPECT_EQ(BitsFromHex("a-5"), BitsFromHex("A5"));  // other characters skipped
+  EXPECT_EQ(BitsFromHex("A5"), Bits{0b1010'0101});        // signals 0, 2, 5, 7
+  EXPECT_EQ(BitsFromHex("a-5"), BitsFromHex("A5"));       // other characters skipped
   EXPECT_EQ(BitsFromHex("FFFFFFFFFFFFFFFF1"), ~Bits{0});  // the 65th signal and on ignored
 }
 
