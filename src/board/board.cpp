@@ -11,6 +11,7 @@
 #include "hex_text.h"
 #include "host_exit_text.h"
 #include "responders/brisa_responder.h"
+#include "responders/digitest_responder.h"
 #include "responders/epc_responder.h"
 #include "responders/felica_responder.h"
 #include "responders/iso14443a_responder.h"
@@ -54,6 +55,8 @@ Board::Board(BoardSetup setup) : setup_(std::move(setup)), output_(setup_.faults
   registry_.Add(std::make_unique<ChipCommands>());
   registry_.Add(std::make_unique<HostExitText>());
   registry_.Add(std::make_unique<AirRequests>(registry_));
+  registry_.Add(std::make_unique<DigitestCommand>());
+  registry_.Add(std::make_unique<DigitestPackets>());
   registry_.AddResponder(std::make_unique<Iso15693Responder>());
   registry_.AddResponder(std::make_unique<Iso14443AResponder>());
   registry_.AddResponder(std::make_unique<Iso14443BResponder>());
@@ -65,6 +68,7 @@ Board::Board(BoardSetup setup) : setup_(std::move(setup)), output_(setup_.faults
   }
   state_.firmwareVersion = setup_.scenario.FirmwareVersion();
   state_.field = setup_.scenario.Field();
+  state_.circuit = setup_.scenario.Circuit();
 }
 
 void Board::Receive(std::string_view chars, TimePoint now) {
@@ -97,12 +101,15 @@ void Board::Serve(const ReceivedText& received, TimePoint now) {
   if (setup_.trace != nullptr) *setup_.trace << Printable(received.text) << '\n' << std::flush;
   std::string out;
   if (state_.echo) out.append(received.text).append(kLineEnd);
-  const Reply reply = Answer(received);
+  bool lineEnd = true;
+  const Reply reply = Answer(received, lineEnd);
   if (reply) {
     if (reply->starts_with(kErrorStart)) {
       Note("answered " + *reply + " to " + Shortened(received.text));
     }
-    out.append(*reply).append(kLineEnd);
+    out.append(*reply);
+    // An error report is a line whoever answered.
+    if (lineEnd || reply->starts_with(kErrorStart)) out.append(kLineEnd);
   }
   if (out.empty()) return;
   switch (output_.Push(std::move(out), now)) {
@@ -117,12 +124,13 @@ void Board::Serve(const ReceivedText& received, TimePoint now) {
   }
 }
 
-Reply Board::Answer(const ReceivedText& received) {
+Reply Board::Answer(const ReceivedText& received, bool& lineEnd) {
   switch (received.kind) {
     case ReceivedText::Kind::kFrame:
       return AnswerFrame(received.payload);
     case ReceivedText::Kind::kUnframed:
       if (TextHandler* handler = registry_.FindText(received.text)) {
+        lineEnd = handler->EndsLine();
         return handler->Handle(received.text, state_);
       }
       return ErrorReport(BoardError::kMalformed);

@@ -50,7 +50,8 @@ class Board {
 
  private:
   void Serve(const ReceivedText& received, TimePoint now);
-  Reply Answer(const ReceivedText& received);
+  // `lineEnd` is cleared for an answer that goes without one.
+  Reply Answer(const ReceivedText& received, bool& lineEnd);
   Reply AnswerFrame(std::string_view payload);
   [[nodiscard]] bool ExitReached() const;
   void Note(std::string_view text);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "chip_registers.h"
+#include "responders/digital_circuit.h"
 #include "tag_field.h"
 
 namespace corvex::board {
@@ -15,6 +16,8 @@ struct BoardState {
   bool echo = false;
   bool chipEnabled = true;
   TagField field;
+  DigitalCircuit circuit;        // the digital test board; absent unless the scenario has one
+  bool digitestListDue = false;  // "CC" answered "test ready:"; the signal list comes next
 };
 
 }  // namespace corvex::board

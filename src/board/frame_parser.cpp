@@ -76,6 +76,12 @@ std::vector<ReceivedText> FrameParser::Feed(std::string_view chars, TimePoint no
       discarding_ = true;
       continue;
     }
+    // A Digitest packet ends with its ';': answering then, not after a silence, keeps a long
+    // run of packets fast.
+    if (c == ';' && (pending_.front() == '.' || pending_.front() == ':')) {
+      done.push_back(ClassifyText(std::exchange(pending_, {})));
+      continue;
+    }
     // Checked once per character, only at the one length where the frame can be complete, so
     // back-to-back frames in one write are answered one by one.
     if (pending_.size() < kMinFrameChars || !pending_.starts_with(kStart)) continue;

@@ -9,6 +9,7 @@
 #include "default_scenario.h"
 #include "hex_text.h"
 #include "responders/brisa_scenario.h"
+#include "responders/digitest_scenario.h"
 #include "responders/epc_scenario.h"
 #include "responders/felica_scenario.h"
 #include "responders/iso14443a_scenario.h"
@@ -135,7 +136,8 @@ int Scenario::Parse(std::string_view text, std::string& error) {
     error = "expected one JSON object";
     return 1;
   }
-  if (!CheckKeys(document, "", {{"version", false}, {"registers", false}, {"tags", false}},
+  if (!CheckKeys(document, "",
+                 {{"version", false}, {"registers", false}, {"tags", false}, {"digitest", false}},
                  error)) {
     return 1;
   }
@@ -144,7 +146,9 @@ int Scenario::Parse(std::string_view text, std::string& error) {
        !ParseVersion(document["version"], parsed.firmwareVersion_, error)) ||
       (document.contains("registers") &&
        !ParseRegisters(document["registers"], parsed.registerPresets_, error)) ||
-      (document.contains("tags") && !ParseTags(document["tags"], parsed.field_, error))) {
+      (document.contains("tags") && !ParseTags(document["tags"], parsed.field_, error)) ||
+      (document.contains("digitest") &&
+       !ParseDigitalCircuit(document["digitest"], parsed.circuit_, error))) {
     return 1;
   }
   *this = std::move(parsed);

@@ -5,6 +5,8 @@
 //     "version": "V1.0",                        firmware version text (default "V1.0")
 //     "registers": {"0C": "A5", "1C": "6B"},    register address: preset and power-on value
 //     "tags": [ {"type": "15693", ...}, ... ]   the field, one object per tag (default none)
+//     "digitest": {"signals": [...], ...}       the digital test board behind the board
+//                                               (responders/digitest_scenario.h; default none)
 //   }
 //
 // Hexadecimal values are texts of exactly two digits per byte, either case. Each tag type is
@@ -23,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "responders/digital_circuit.h"
 #include "tag_field.h"
 
 namespace corvex::board {
@@ -46,11 +49,13 @@ class Scenario {
   }
   [[nodiscard]] const std::string& FirmwareVersion() const { return firmwareVersion_; }
   [[nodiscard]] const TagField& Field() const { return field_; }
+  [[nodiscard]] const DigitalCircuit& Circuit() const { return circuit_; }
 
  private:
   std::vector<std::pair<std::uint8_t, std::uint8_t>> registerPresets_;
   std::string firmwareVersion_{kDefaultFirmwareVersion};
   TagField field_;
+  DigitalCircuit circuit_;
 };
 
 }  // namespace corvex::board

@@ -16,6 +16,10 @@ class TextHandler {
   [[nodiscard]] virtual bool Accepts(std::string_view text) const = 0;
 
   virtual Reply Handle(std::string_view text, BoardState& state) = 0;
+
+  // Whether the answer ends with a line end, as the firmware's answers do; answers that a host
+  // reads by their count end without one.
+  [[nodiscard]] virtual bool EndsLine() const { return true; }
 };
 
 }  // namespace corvex::board

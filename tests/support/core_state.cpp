@@ -13,6 +13,7 @@
 #include "protocols/iso15693/requests.h"
 #include "protocols/nfc/requests.h"
 #include "protocols/protocol_gate.h"
+#include "script/digitest.h"
 #include "script/program_store.h"
 #include "script/reports.h"
 
@@ -33,6 +34,7 @@ void ResetCoreState() {
   ResetNfcState();
   ResetProgramStore();
   ResetReports();
+  ResetDigitest();
   SetPortDirectory("");
 }
 

@@ -44,6 +44,15 @@ class RecordingShell final : public Shell {
 
   void ShowSampleNumber(int number) override { sampleNumbers.push_back(number); }
 
+  std::string ChooseFileToOpen(std::string_view filter) override {
+    fileFilters.emplace_back(filter);
+    return chosenFile;
+  }
+
+  void ShowDigitestSettings(const std::string& timeout, const std::string& lines) override {
+    digitestSettings = {timeout, lines};
+  }
+
   void ShowLogPane(const std::string& text) override {
     paneText = text;
     ++paneUpdates;
@@ -67,6 +76,9 @@ class RecordingShell final : public Shell {
   std::deque<BoxAnswer> answers;
   Desktop* desktop = nullptr;      // what demonstration programs click into
   std::vector<int> sampleNumbers;  // shown in the "Sample Number" field, in order
+  std::string chosenFile;          // every file chooser's answer ("" cancels)
+  std::vector<std::string> fileFilters;
+  std::optional<std::pair<std::string, std::string>> digitestSettings;  // timeout, lines
   std::string paneText;
   int paneUpdates = 0;
   int portListChanges = 0;

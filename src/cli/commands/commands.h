@@ -12,5 +12,6 @@ extern const Command kSendRawCommand;
 extern const Command kModuleCommand;
 extern const Command kPortsCommand;
 extern const Command kRunCommand;
+extern const Command kDigitestCommand;
 
 }  // namespace corvex::cli

@@ -207,6 +207,8 @@ void portSetPollMode() { ApplyTimeouts(kPollModeTimeouts); }
 
 void portSetWaitMode(int seconds) { ApplyTimeouts(WaitModeTimeouts(seconds)); }
 
+void portSetNormalMode() { ApplyTimeouts(kNormalTimeouts); }
+
 void portSetScanMode() {}
 
 void portShowFrames() { link.showFramesFlag = 1; }

@@ -85,6 +85,8 @@ SerialPort* OpenPort(bool quick);
 void portSetReadMode();
 void portSetPollMode();
 void portSetWaitMode(int seconds);
+// Back to the time-outs a port is opened with.
+void portSetNormalMode();
 // Stands beside the switches above but has no time-out set of its own: it changes nothing, open
 // port or not, and logs nothing.
 void portSetScanMode();

@@ -88,15 +88,6 @@ class FileLines {
   std::vector<std::string_view> lines_;
 };
 
-// An include's file name, relative to the directory of the file that includes it.
-std::string IncludePath(std::string_view includingPath, std::string_view fileName) {
-  if (!fileName.empty() && fileName.front() == '/') return std::string(fileName);
-  const std::size_t slash = includingPath.rfind('/');
-  const std::string_view directory =
-      slash == std::string_view::npos ? std::string_view{} : includingPath.substr(0, slash + 1);
-  return std::string(directory) + std::string(fileName);
-}
-
 class ProgramLoader {
  public:
   ProgramLoader() : program_(Program()) {}
@@ -577,5 +568,13 @@ void ProgramLoader::LineMessage(const std::string& text, bool counted) {
 }  // namespace
 
 LoadResult LoadTestProgram(std::string_view path) { return ProgramLoader().Load(path); }
+
+std::string IncludePath(std::string_view includingPath, std::string_view fileName) {
+  if (!fileName.empty() && fileName.front() == '/') return std::string(fileName);
+  const std::size_t slash = includingPath.rfind('/');
+  const std::string_view directory =
+      slash == std::string_view::npos ? std::string_view{} : includingPath.substr(0, slash + 1);
+  return std::string(directory) + std::string(fileName);
+}
 
 }  // namespace corvex

@@ -61,4 +61,8 @@ struct LoadResult {
 // that counts an error or stops at once keeps no line, so that nothing of it can run.
 LoadResult LoadTestProgram(std::string_view path);
 
+// An include's file name, relative to the directory of the file that includes it (test
+// programs and pattern files alike).
+std::string IncludePath(std::string_view includingPath, std::string_view fileName);
+
 }  // namespace corvex

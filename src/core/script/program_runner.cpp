@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
 #include <string_view>
 #include <thread>
 
@@ -11,8 +12,10 @@
 #include "link/link.h"
 #include "link/port_search.h"
 #include "log/log.h"
+#include "script/digitest.h"
 #include "script/math_value.h"
 #include "script/module_table.h"
+#include "script/program_loader.h"
 #include "script/program_store.h"
 #include "script/reply_checks.h"
 #include "script/reports.h"
@@ -84,6 +87,8 @@ class ProgramRun {
   void RunStat();
   void RunTitle(std::string_view operands);
   Flow RunCheck(int keyword, std::string_view operands);
+  Flow RunDigitestLine(const std::string& file);
+  void RunDigiset(std::string_view operands);
   void Jump(std::string_view label);
   Flow Stop(RunEnd end);
 
@@ -277,9 +282,9 @@ ProgramRun::Flow ProgramRun::Execute(int keyword, std::string_view operands) {
     case kCheckAnyKeyword:
       return RunCheck(keyword, operands);
     case kDigitestKeyword:
+      return RunDigitestLine(NextWord(cursor));
     case kDigisetKeyword:
-      LogNotice(FormatText(kDigitestMissingMessage,
-                           std::string(TestKeywords[static_cast<std::size_t>(keyword)]).c_str()));
+      RunDigiset(operands);
       break;
     default:  // "include" and "label" lines are never stored
       break;
@@ -495,6 +500,43 @@ ProgramRun::Flow ProgramRun::RunCheck(int keyword, std::string_view operands) {
   if (answer == BoxAnswer::kCancel) return Stop(RunEnd::kCancelled);
   if (answer == BoxAnswer::kYes) Jump(onerrorLabel_);
   return Flow::kNext;
+}
+
+// The pattern file's name is taken as an include's is: beside the program file that names it.
+ProgramRun::Flow ProgramRun::RunDigitestLine(const std::string& file) {
+  int failures = 0;
+  std::ofstream output;
+  RunDigitest(IncludePath(CurrentFile().path, file), output, 0, failures);
+  if (failures == 0) return Flow::kNext;
+  const std::string message = FormatText(kDigitestTestErrorsMessage, failures, file.c_str());
+  LogMessage(message);
+  WriteReportLine(message);
+  result_.failures.push_back({currentFile_, counter_, index_, {message}});
+  if (!quiet_ && !ReportEnabled() &&
+      shell_.ShowInfoBox(message, kDigitestBoxMilliseconds) == BoxAnswer::kCancel) {
+    return Stop(RunEnd::kCancelled);
+  }
+  if (noCount_) return Flow::kNext;
+  if (!stack_.empty()) stack_.back().failures += failures;
+  if (counter_ >= 0) {
+    program_.counters[static_cast<std::size_t>(counter_)].count += failures;
+  } else {
+    Sample().failures += failures;
+  }
+  return Flow::kNext;
+}
+
+void ProgramRun::RunDigiset(std::string_view operands) {
+  std::string_view cursor = operands;
+  const std::string option = NextWord(cursor);
+  const std::string value = NextWord(cursor);
+  DigitestSettings& settings = DigitestOptions();
+  if (option == DigisetOptions[0]) {
+    settings.timeoutText = value;
+  } else if (option == DigisetOptions[1]) {
+    settings.linesText = value;
+  }
+  shell_.ShowDigitestSettings(settings.timeoutText, settings.linesText);
 }
 
 // The next line run is the one after the label's line.

@@ -32,8 +32,9 @@ inline constexpr std::size_t kMaxRunWordLength = 259;
 inline constexpr const char* kRunWordTooLongMessage = "Word too long, run stopped (%s:%d)";
 inline constexpr const char* kRunLabelMissingMessage = "*** No label '%s' in '%s' ***";
 inline constexpr const char* kNoDesktopMessage = "*** moveto does nothing: %s ***";
-inline constexpr const char* kDigitestMissingMessage =
-    "*** Digitest is not available yet: '%s' skipped ***";
+inline constexpr const char* kDigitestTestErrorsMessage = "%d errors in test '%s'";
+// A "digitest" line's error box closes itself after this long.
+inline constexpr int kDigitestBoxMilliseconds = 5000;
 
 struct RunSettings {
   std::string sampleNumberField;  // the Test page's "Sample Number" field

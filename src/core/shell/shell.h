@@ -86,6 +86,9 @@ class Shell {
 
   // The Test page's "Sample Number" field shows this number.
   virtual void ShowSampleNumber(int /*number*/) {}
+
+  // The Test page's Digitest "Timeout" and "Send lines" fields show these texts.
+  virtual void ShowDigitestSettings(const std::string& /*timeout*/, const std::string& /*lines*/) {}
 };
 
 // The answer of a box whose user just confirms it: "Yes" where the box asks, else "OK".

@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <array>
+#include <optional>
 
 #include "dialog/data_exchange.h"
 #include "protocols/protocol_gate.h"
+#include "script/digitest.h"
 #include "script/program_loader.h"
 #include "script/program_runner.h"
 #include "script/program_store.h"
@@ -162,6 +164,23 @@ void CTabTest::RunTestProgram() {
   UpdateData(true);
   corvex::RunTestProgram({sampleNumber_, selfPaceDemo_ != 0});
 }
+
+void CTabTest::ShowDigitestSettings(const std::string& timeout, const std::string& lines) {
+  UpdateData(true);
+  timeout_ = timeout;
+  linesPerSend_ = lines;
+  UpdateData(false);
+}
+
+void CTabTest::RunDigitestPattern() {
+  UpdateData(true);
+  const std::optional<int> failures = SelectAndRunDigitest({timeout_, linesPerSend_});
+  if (!failures) return;
+  errorCount_ = std::to_string(*failures);
+  UpdateData(false);
+}
+
+void CTabTest::CancelDigitest() { corvex::CancelDigitest(); }
 
 void CTabTest::OnSend() {
   UpdateData(true);

@@ -47,6 +47,9 @@ class CTabTest final : public Dialog {
   // The "Sample Number" field shows this number (test programs set it as they load and run).
   void ShowSampleNumber(int number);
 
+  // The Digitest "Timeout" and "Send lines" fields show these texts ("digiset" sets them).
+  void ShowDigitestSettings(const std::string& timeout, const std::string& lines);
+
  protected:
   void DoDataExchange(DataExchange& exchange) override;
   void OnInitDialog() override;
@@ -57,8 +60,8 @@ class CTabTest final : public Dialog {
 
   void LoadTestProgram();
   void RunTestProgram();
-  void RunDigitestPattern() {}
-  void CancelDigitest() {}
+  void RunDigitestPattern();
+  void CancelDigitest();
   void OnSend();
   void OnSendRaw();
   void OnExpert();

@@ -124,4 +124,8 @@ void GuiShell::ShowSampleNumber(int number) {
   if (g_pTestPage != nullptr) g_pTestPage->ShowSampleNumber(number);
 }
 
+void GuiShell::ShowDigitestSettings(const std::string& timeout, const std::string& lines) {
+  if (g_pTestPage != nullptr) g_pTestPage->ShowDigitestSettings(timeout, lines);
+}
+
 }  // namespace corvex::gui

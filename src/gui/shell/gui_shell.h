@@ -67,6 +67,7 @@ class GuiShell final : public Shell {
   // The X11 display of $DISPLAY, whatever platform Qt itself uses.
   Desktop* OpenDesktop(std::string& whyNot) override;
   void ShowSampleNumber(int number) override;
+  void ShowDigitestSettings(const std::string& timeout, const std::string& lines) override;
 
   void ExchangeStarted() override { busy_.Start(); }
   void ExchangeWaiting() override { busy_.Wait(); }

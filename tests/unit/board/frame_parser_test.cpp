@@ -63,6 +63,23 @@ TEST_F(FrameParserTest, TextWithoutFrameWaitsForSilence) {
   EXPECT_FALSE(parser_.Deadline().has_value());
 }
 
+// A Digitest packet ends at its ';': a long run of them is not held up by a silence each.
+TEST_F(FrameParserTest, DigitestPacketIsDeliveredAtItsSemicolon) {
+  EXPECT_TRUE(parser_.Feed(".EFC:040", t0_).empty());
+  const auto done = parser_.Feed(":C28;$", t0_);
+  ASSERT_EQ(done.size(), 1u);
+  EXPECT_EQ(done[0].kind, Kind::kUnframed);
+  EXPECT_EQ(done[0].text, ".EFC:040:C28;");
+  // What follows ("$") still waits for silence.
+  EXPECT_TRUE(parser_.Deadline().has_value());
+}
+
+// A ';' means nothing in a text that is no packet.
+TEST_F(FrameParserTest, SemicolonInOtherTextsWaitsForSilence) {
+  EXPECT_TRUE(parser_.Feed("AB;", t0_).empty());
+  EXPECT_TRUE(parser_.Deadline().has_value());
+}
+
 struct SilenceCase {
   std::string text;
   Kind kind;

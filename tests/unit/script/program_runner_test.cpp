@@ -14,6 +14,7 @@
 #include "link/port_names.h"
 #include "program_fixture.h"
 #include "recording_desktop.h"
+#include "script/digitest.h"
 #include "script/program_store.h"
 #include "scripted_board.h"
 
@@ -430,10 +431,35 @@ TEST_F(RunnerTest, AFileWithoutLinesIsNotAnnounced) {
                                     "------------------------> x", "End of 'main.tp'"));
 }
 
-TEST_F(RunnerTest, DigitestLinesSayTheyAreNotAvailableYet) {
-  LoadAndRun("digitest pattern.tpat\ndigiset nlines 8\n");
-  EXPECT_THAT(RunLog(), Contains("*** Digitest is not available yet: 'digitest' skipped ***"));
-  EXPECT_THAT(RunLog(), Contains("*** Digitest is not available yet: 'digiset' skipped ***"));
+TEST_F(RunnerTest, DigisetLinesSetTheDigitestOptionsAndThePagesFields) {
+  LoadAndRun("digiset timeout 3\ndigiset nlines 16\n");
+  EXPECT_EQ(DigitestOptions().timeoutText, "3");
+  EXPECT_EQ(DigitestOptions().linesText, "16");
+  EXPECT_EQ(shell.digitestSettings, std::make_pair(std::string("3"), std::string("16")));
+}
+
+// A pattern file that cannot be opened counts one failure: the run reports it as any
+// failing pattern file, and counts it where a failed check would go.
+TEST_F(RunnerTest, ADigitestLinesFailuresAreReportedAndCounted) {
+  const RunResult result =
+      LoadAndRun("report\ndigitest missing.tpat\ninit_errcnt c\ndigitest missing.tpat\n");
+  EXPECT_EQ(Sample().failures, 1);
+  EXPECT_EQ(Program().counters[0].count, 1);
+  EXPECT_EQ(result.failures.size(), 2U);
+  EXPECT_THAT(RunLog(), Contains("1 errors in test 'missing.tpat'"));
+  EXPECT_EQ(dir.ReadFile("VELTA-report.txt"),
+            "1 errors in test 'missing.tpat'\n1 errors in test 'missing.tpat'\n");
+  EXPECT_THAT(shell.boxes, IsEmpty());  // reporting is on: no box
+}
+
+TEST_F(RunnerTest, ADigitestLinesFailuresShowAnInfoBoxThatClosesItselfAndCanCancel) {
+  shell.answers = {BoxAnswer::kCancel};
+  const RunResult result = LoadAndRun("digitest missing.tpat\ntitle after\n");
+  ASSERT_EQ(shell.boxes.size(), 1U);
+  EXPECT_EQ(shell.boxes[0].text, "1 errors in test 'missing.tpat'");
+  EXPECT_EQ(shell.boxes[0].closeAfter, 5000);
+  EXPECT_EQ(result.end, RunEnd::kCancelled);
+  EXPECT_THAT(RunLog(), Not(Contains("------------------------> after")));
 }
 
 TEST_F(RunnerTest, AProgramThatDidNotLoadRunsNothing) {

@@ -1,0 +1,2 @@
+# Signal file
+TIME _err_ 

@@ -1,0 +1,588 @@
+#include "script/digitest.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+#include "link/link.h"
+#include "log/log.h"
+#include "script/digitest_format.h"
+#include "script/digitest_results.h"
+#include "script/program_loader.h"
+#include "script/reports.h"
+#include "shell/shell.h"
+#include "text/format_text.h"
+
+namespace corvex {
+namespace {
+
+struct DigitestState {
+  DigitestSettings settings;
+  int cancelFlag = 0;
+};
+
+DigitestState digitest;
+
+constexpr std::string_view kPatternFilter = "Test Program (*.tpat)|*.tpat|All Files (*.*)|*.*||";
+constexpr int kProgressEvery = 5000;
+// A board that keeps answering "test ready:" is asked this often before the run gives up.
+constexpr int kMaxReadyAnswers = 16;
+
+Bits SignalMask(std::size_t signals) {
+  return signals >= kMaxDigitestSignals ? ~Bits{0} : (Bits{1} << signals) - 1;
+}
+
+bool IsHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+// Reads one line at a time, its line end (LF or CR LF) removed, counting lines.
+class PatternFile {
+ public:
+  explicit PatternFile(const std::string& path) : file_(path, std::ios::binary) {}
+  [[nodiscard]] bool IsOpen() const { return file_.is_open(); }
+  bool Next(std::string& line) {
+    if (!std::getline(file_, line)) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    ++number_;
+    return true;
+  }
+  void Rewind() {
+    file_.clear();
+    file_.seekg(0);
+    number_ = 0;
+  }
+  [[nodiscard]] int Number() const { return number_; }
+
+ private:
+  std::ifstream file_;
+  int number_ = 0;
+};
+
+// While patterns are exchanged, frames go to the file only, the pane rests and reads wait for
+// the board's whole answer; every way out of a run puts the link and the pane back.
+class ExchangeMode {
+ public:
+  ExchangeMode() = default;
+  ExchangeMode(const ExchangeMode&) = delete;
+  ExchangeMode& operator=(const ExchangeMode&) = delete;
+  ~ExchangeMode() { End(); }
+
+  void Begin(int seconds) {
+    if (!active_ && depth++ == 0) {
+      portHideFrames();
+      SuspendLogPane();
+    }
+    active_ = true;
+    portSetWaitMode(seconds);
+  }
+  // An included file's run leaves the mode to the file that included it.
+  void End() {
+    if (!active_) return;
+    active_ = false;
+    if (--depth > 0) return;
+    portSetNormalMode();
+    portShowFrames();
+    ResumeLogPane();
+  }
+
+ private:
+  static inline int depth = 0;
+  bool active_ = false;
+};
+
+class DigitestRun {
+ public:
+  DigitestRun(const std::string& path, std::ofstream& output, int included, int& failureCount)
+      : path_(path), out_(output), included_(included != 0), callerFailures_(failureCount) {}
+
+  int Run();
+
+ private:
+  enum class Body { kNone, kNeedPinTypes, kOpen, kEnded };
+  enum class Step { kGoOn, kFinish, kStop };
+
+  struct PacketLine {
+    bool pinTypes = false;
+    std::string written;  // the line as the file has it (comment cut)
+    std::string sent;     // its digits in the board's request order
+    Bits bits = 0;        // in file signal order
+    Bits mask = 0;
+    int lineNumber = 0;
+  };
+
+  void FirstPass();
+  Step SecondPass();
+  Step Line(const std::string& raw);
+  Step HandleDirective(const std::string& raw);
+  Step StructureError(const char* pattern);
+  Step Include(std::string_view name);
+  Step StartBody(std::string_view names);
+  Step AskForSignalList();
+  void Add(bool pinTypes, std::string_view written, std::string_view digits);
+  void SendPacket();
+  void TakeReply(const std::string& reply);
+  void Compare(const PacketLine& line, Bits returned);
+  int Finish();
+
+  [[nodiscard]] std::string TimeText() const {
+    return FormatText("%g", static_cast<double>(patternCounter_) * timeStep_);
+  }
+  [[nodiscard]] std::size_t Signals() const { return names_.size(); }
+
+  std::string path_;
+  std::ofstream& out_;
+  bool included_;
+  int& callerFailures_;
+  PatternFile file_{path_};
+  ExchangeMode exchange_;
+
+  int linesPerPacket_ = 4;
+  int timeoutSeconds_ = 1;
+  std::vector<Bits> patterns_;
+  Bits inOut_ = 0;
+  std::vector<std::string> names_;
+  std::vector<int> xrf_;
+  Bits mask_ = 0;
+  Bits pinTypes_ = 0;
+  std::vector<Tolerance> tolerances_;
+  bool tolerancesOn_ = false;
+  double timeStep_ = 0;
+  bool timeStepSet_ = false;
+  int debug_ = 0;
+  Body body_ = Body::kNone;
+  bool boardAsked_ = false;
+  bool stoppedEarly_ = false;  // a structure error: the patterns after it were never sent
+  std::vector<PacketLine> packet_;
+  int patternCounter_ = 0;
+  int differences_ = 0;
+  int failures_ = 0;
+  std::vector<DigitestRow> rows_;
+
+  static inline int includeDepth = 0;
+};
+
+int DigitestRun::Run() {
+  if (CheckDigitestLines(digitest.settings.linesText) != 0) return 1;
+  if (!file_.IsOpen()) {
+    LogMessage(FormatText(kCanNotOpenPatternMessage, path_.c_str()));
+    ++failures_;
+    return Finish();
+  }
+  linesPerPacket_ = std::atoi(digitest.settings.linesText.c_str());
+  // A wait of 0 would be no limit at all: a silent board would hold the run for ever.
+  timeoutSeconds_ = std::max(1, std::atoi(digitest.settings.timeoutText.c_str()));
+  if (!included_) {
+    out_.open(path_ + std::string(kOutFileSuffix), std::ios::trunc);
+  }
+  try {
+    FirstPass();
+  } catch (const std::bad_alloc&) {
+    ShowError(FormatText(kOutOfMemoryMessage, 0));
+    return 1;
+  }
+  file_.Rewind();
+  Step step = Step::kFinish;
+  try {
+    step = SecondPass();
+  } catch (const std::bad_alloc&) {
+    ShowError(FormatText(kOutOfMemoryMessage, 1));
+    return 1;
+  }
+  if (step == Step::kStop) return 1;
+  return Finish();
+}
+
+void DigitestRun::FirstPass() {
+  std::string raw;
+  while (file_.Next(raw)) {
+    const PatternLine line = ClassifyPatternLine(raw);
+    if (line.kind == PatternLineKind::kPinTypes) {
+      inOut_ |= ~BitsFromHex(line.text) & SignalMask(4 * HexDigitCount(line.text));
+    } else if (line.kind == PatternLineKind::kPattern) {
+      patterns_.push_back(BitsFromHex(line.text));
+    }
+  }
+}
+
+DigitestRun::Step DigitestRun::SecondPass() {
+  std::string raw;
+  while (digitest.cancelFlag == 0 && file_.Next(raw)) {
+    const Step step = Line(raw);
+    if (step != Step::kGoOn) return step;
+  }
+  return Step::kFinish;
+}
+
+DigitestRun::Step DigitestRun::Line(const std::string& raw) {
+  const PatternLine line = ClassifyPatternLine(raw);
+  switch (line.kind) {
+    case PatternLineKind::kSkip:
+      return Step::kGoOn;
+    case PatternLineKind::kDirective:
+      return HandleDirective(raw);
+    case PatternLineKind::kComment:
+      out_ << raw << '\n';
+      return Step::kGoOn;
+    case PatternLineKind::kMask:
+      out_ << raw << '\n';
+      mask_ = BitsFromHex(line.text);
+      return Step::kGoOn;
+    case PatternLineKind::kInvalid:
+      out_ << FormatText(kInvalidLineLine, path_.c_str(), file_.Number(),
+                         std::string(line.text).c_str())
+           << '\n';
+      ++failures_;
+      stoppedEarly_ = true;
+      return Step::kFinish;
+    case PatternLineKind::kInclude:
+      if (body_ == Body::kNeedPinTypes || body_ == Body::kOpen) {
+        return StructureError(kIncludeInBodyLine);
+      }
+      if (line.text.empty()) return StructureError(kMissingFileNameLine);
+      return Include(line.text);
+    default:
+      break;
+  }
+  if (line.kind != PatternLineKind::kNames) {
+    if (body_ == Body::kNone) return StructureError(kBodyStartLine);
+    if (body_ == Body::kNeedPinTypes && line.kind != PatternLineKind::kPinTypes) {
+      return StructureError(kPinTypesLine);
+    }
+  } else if (body_ == Body::kNeedPinTypes) {
+    return StructureError(kPinTypesLine);
+  }
+  switch (line.kind) {
+    case PatternLineKind::kNames:
+      return StartBody(line.text);
+    case PatternLineKind::kPinTypes:
+      body_ = Body::kOpen;
+      Add(true, "." + std::string(line.text), line.text);
+      break;
+    case PatternLineKind::kBodyEnd:
+      body_ = Body::kEnded;
+      break;
+    default:  // a pattern
+      Add(false, line.text, line.text);
+      break;
+  }
+  if (static_cast<int>(packet_.size()) >= linesPerPacket_) SendPacket();
+  return Step::kGoOn;
+}
+
+DigitestRun::Step DigitestRun::HandleDirective(const std::string& raw) {
+  const Directive directive = ParseDirective(ClassifyPatternLine(raw).text);
+  const std::string argument(directive.argument);
+  switch (directive.kind) {
+    case DirectiveKind::kInvalid:
+      ShowError(FormatText(kInvalidDirectiveMessage, argument.c_str()));
+      return Step::kStop;
+    case DirectiveKind::kDebug:
+      debug_ = std::atoi(argument.c_str());
+      break;
+    case DirectiveKind::kTimestep:
+      if (patternCounter_ > 0) {
+        ShowError(kTimestepAfterPatternsMessage);
+        return Step::kStop;
+      }
+      if (timeStepSet_) {
+        ShowError(kTimestepRedefinedMessage);
+        return Step::kStop;
+      }
+      timeStepSet_ = true;
+      // A step that is no positive number gives no times, as no step at all.
+      timeStep_ = std::max(0.0, std::strtod(argument.c_str(), nullptr) * 1e-9);
+      break;
+    case DirectiveKind::kTitle:
+      break;
+    case DirectiveKind::kTolerances: {
+      ShowError(kTolerancesWarning);
+      if (names_.empty()) {
+        ShowError(kNamesNotDefinedMessage);
+        return Step::kStop;
+      }
+      std::string error;
+      auto tolerances = ParseTolerances(argument, names_, error);
+      if (!tolerances) {
+        ShowError(error);
+        ShowError(kBadTolerancesMessage);
+        return Step::kStop;
+      }
+      tolerances_ = std::move(*tolerances);
+      tolerancesOn_ = true;
+      break;
+    }
+  }
+  out_ << raw << '\n';
+  return Step::kGoOn;
+}
+
+DigitestRun::Step DigitestRun::StructureError(const char* pattern) {
+  out_ << FormatText(pattern, path_.c_str()) << '\n';
+  ++failures_;
+  stoppedEarly_ = true;
+  return Step::kFinish;
+}
+
+DigitestRun::Step DigitestRun::Include(std::string_view name) {
+  if (includeDepth >= kMaxDigitestIncludeDepth) return StructureError(kIncludeDepthLine);
+  // What this file has sent so far is answered before the included file talks to the board.
+  if (!packet_.empty()) SendPacket();
+  out_ << kIncludeMarker << name << '\n';
+  ++includeDepth;
+  const int result = RunDigitest(IncludePath(path_, name), out_, 1, failures_);
+  --includeDepth;
+  return result == 0 ? Step::kGoOn : Step::kStop;
+}
+
+DigitestRun::Step DigitestRun::StartBody(std::string_view text) {
+  for (std::string& name : SplitSignalNames(text)) {
+    if (name.empty()) continue;
+    if (names_.size() >= kMaxDigitestSignals) {
+      ShowError(FormatText(kTooManyNamesMessage, static_cast<int>(kMaxDigitestSignals),
+                           path_.c_str(), file_.Number()));
+      return Step::kStop;
+    }
+    names_.push_back(std::move(name));
+  }
+  body_ = Body::kNeedPinTypes;
+  // Lines of an earlier body go out under the request order they were built for.
+  if (!packet_.empty()) SendPacket();
+  return AskForSignalList();
+}
+
+DigitestRun::Step DigitestRun::AskForSignalList() {
+  std::string reply;
+  int asked = 0;
+  do {
+    if (ExchangeCommand(kSignalListCommand, reply) != 0) return Step::kStop;
+    boardAsked_ = true;
+  } while (reply.find(kTestReadyText) != std::string::npos && ++asked < kMaxReadyAnswers);
+  exchange_.Begin(timeoutSeconds_);
+  const std::size_t colon = reply.find(':');
+  if (reply.empty() || colon == std::string::npos ||
+      reply.find(kTestReadyText) != std::string::npos) {
+    ShowError(FormatText(kNoSignalListMessage, path_.c_str()));
+    return Step::kStop;
+  }
+  std::string_view list = std::string_view(reply).substr(colon + 1);
+  list = list.substr(0, std::min(list.find(';'), list.find_first_of("\r\n")));
+  xrf_.clear();
+  bool missing = false;
+  if (!list.empty()) {
+    for (const std::string& name : SplitSignalNames(list)) {
+      if (xrf_.size() >= kMaxDigitestSignals) {
+        ShowError(kTooManyRequestedMessage);
+        return Step::kStop;
+      }
+      if (name.empty()) {
+        xrf_.push_back(-1);
+        continue;
+      }
+      const auto found = std::find(names_.begin(), names_.end(), name);
+      if (found == names_.end()) {
+        ShowError(FormatText(kSignalNotAvailableMessage, name.c_str(), path_.c_str()));
+        missing = true;
+        xrf_.push_back(-1);
+      } else {
+        xrf_.push_back(static_cast<int>(found - names_.begin()));
+      }
+    }
+  }
+  if (missing) {
+    ShowError(kAbortingMessage);
+    return Step::kStop;
+  }
+  return Step::kGoOn;
+}
+
+// The line's bits in request order: slot i carries file signal xrf[i], an empty slot 0.
+void DigitestRun::Add(bool pinTypes, std::string_view written, std::string_view digits) {
+  const Bits bits = BitsFromHex(digits);
+  Bits slots = 0;
+  for (std::size_t i = 0; i < xrf_.size(); ++i) {
+    if (xrf_[i] >= 0 && ((bits >> xrf_[i]) & 1U) != 0) slots |= Bits{1} << i;
+  }
+  packet_.push_back({pinTypes, std::string(written),
+                     HexFromBits(slots, DigitsForSignals(xrf_.size())), bits, mask_,
+                     file_.Number()});
+}
+
+void DigitestRun::SendPacket() {
+  std::string text;
+  for (const PacketLine& line : packet_) {
+    text += line.pinTypes ? '.' : ':';
+    text += line.sent;
+  }
+  text += ';';
+  std::string reply;
+  if (SendCommand(text, kUnframedMode) == 0) ReadReply(reply, text.size());
+  TakeReply(reply);
+  packet_.clear();
+}
+
+// Walks the answer beside the packet's lines: it has their layout, ':' or '.' before each.
+void DigitestRun::TakeReply(const std::string& reply) {
+  std::string_view rest = reply;
+  for (const PacketLine& line : packet_) {
+    if (rest.empty() || rest.front() == ';') return;
+    if (line.pinTypes) {
+      pinTypes_ = line.bits;
+      out_ << line.written;
+      if (timeStep_ > 0) out_ << "  (" << TimeText() << ')';
+      out_ << '\n';
+      if (rest.front() == '.') rest.remove_prefix(1);
+      const std::size_t end = rest.find_first_of(",.:;");
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+      continue;
+    }
+    if (rest.front() == ':') rest.remove_prefix(1);
+    const std::size_t count = line.sent.size();
+    if (rest.size() < count ||
+        !std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(count), IsHexDigit)) {
+      return;
+    }
+    const Bits slots = BitsFromHex(rest.substr(0, count));
+    rest.remove_prefix(count);
+    if (!rest.empty() && rest.front() != ';') rest.remove_prefix(1);
+    Bits returned = line.bits;
+    for (std::size_t i = 0; i < xrf_.size(); ++i) {
+      if (xrf_[i] < 0) continue;
+      const Bits bit = Bits{1} << xrf_[i];
+      returned = ((slots >> i) & 1U) != 0 ? returned | bit : returned & ~bit;
+    }
+    Compare(line, returned);
+  }
+}
+
+void DigitestRun::Compare(const PacketLine& line, Bits returned) {
+  const Bits signals = SignalMask(Signals());
+  DigitestRow row{
+      line.bits & signals, (line.bits ^ returned) & signals, 0, line.mask, pinTypes_, false, false};
+  if (row.differences != 0) {
+    row.differed = true;
+    ++differences_;
+    row.failures = row.differences & ~line.mask;
+    if (row.failures != 0 && tolerancesOn_ && !patterns_.empty()) {
+      // A bit is forgiven when the expected value stands that near in the pattern list.
+      const auto index = static_cast<long>(patternCounter_);
+      const auto last = static_cast<long>(patterns_.size()) - 1;
+      for (std::size_t s = 0; s < Signals(); ++s) {
+        const Bits bit = Bits{1} << s;
+        if ((row.failures & bit) == 0) continue;
+        const Tolerance tolerance = s < tolerances_.size() ? tolerances_[s] : Tolerance{};
+        const long from = std::max(0L, index - tolerance.before);
+        const long to = std::min(last, index + tolerance.after);
+        for (long j = from; j <= to; ++j) {
+          if ((patterns_[static_cast<std::size_t>(j)] & bit) == (returned & bit)) {
+            row.failures &= ~bit;
+            break;
+          }
+        }
+      }
+    }
+    row.failed = row.failures != 0;
+  }
+
+  out_ << line.written;
+  if (row.differed) {
+    const std::size_t digits = std::max(HexDigitCount(line.written), DigitsForSignals(Signals()));
+    out_ << " ??? " << HexFromBits(returned, digits);
+  }
+  if (row.failed) {
+    ++failures_;
+    std::string marks;
+    for (std::size_t s = 0; s < Signals(); ++s) {
+      marks += ((row.differences >> s) & 1U) != 0 ? '1' : '0';
+      marks += ((row.failures >> s) & 1U) != 0 ? '1' : '0';
+    }
+    out_ << " \t(line=" << line.lineNumber << " #" << differences_;
+    if (timeStep_ > 0) out_ << " @ " << TimeText();
+    out_ << ") *** Error " << marks;
+  } else if (row.differed && differences_ % 10 == 0) {
+    out_ << "\t#sample=" << differences_;
+  }
+  out_ << '\n';
+  rows_.push_back(row);
+  ++patternCounter_;
+  if (patternCounter_ % kProgressEvery == 0) LogMessage(FormatText("%d", patternCounter_));
+}
+
+int DigitestRun::Finish() {
+  if (!packet_.empty()) SendPacket();
+  if (boardAsked_ && SendCommand(kEndTestText, kUnframedMode) == 0) {
+    std::string answer;
+    ReadReply(answer, 1);
+  }
+  const SignalTable table{names_, inOut_, debug_, timeStep_, rows_};
+  const std::string sigPath = path_ + std::string(kSignalFileSuffix);
+  out_ << kFileEndRule << '\n' << path_ << ": " << failures_ << " errors.\n";
+  callerFailures_ += failures_;
+  exchange_.End();
+  if (!included_) {
+    out_ << kTotalRule << '\n' << "Total of " << callerFailures_ << " errors.\n";
+    out_.close();
+  }
+  const bool cancelled = digitest.cancelFlag != 0;
+  const bool answered = static_cast<std::size_t>(patternCounter_) == patterns_.size();
+  WriteSignalFile(sigPath, table, answered && !cancelled && timeStep_ > 0);
+  if (cancelled) return 1;
+  if (!answered && !stoppedEarly_) {
+    ShowError(kInvalidPatternCountMessage);
+    return 1;
+  }
+  if (answered) WriteValueChangeDump(path_ + std::string(kWaveformFileSuffix), table);
+  LogMessage(FormatText(kDigitestDoneMessage, path_.c_str()));
+  return 0;
+}
+
+}  // namespace
+
+DigitestSettings& DigitestOptions() { return digitest.settings; }
+
+int DigitestCancelFlag() { return digitest.cancelFlag; }
+void SetDigitestCancelFlag(int flag) { digitest.cancelFlag = flag; }
+
+int CheckDigitestLines(std::string_view linesText) {
+  const int lines = std::atoi(std::string(linesText).c_str());
+  if (lines > kMaxDigitestLines) {
+    ShowError(FormatText(kTooManyLinesMessage, kMaxDigitestLines));
+    return 1;
+  }
+  if (lines < 1) {
+    ShowError(FormatText(kTooFewLinesMessage, lines));
+    return 1;
+  }
+  return 0;
+}
+
+int RunDigitest(const std::string& path, std::ofstream& output, int included, int& failureCount) {
+  return DigitestRun(path, output, included, failureCount).Run();
+}
+
+std::optional<int> SelectAndRunDigitest(const DigitestSettings& fields) {
+  if (CheckDigitestLines(fields.linesText) != 0) return std::nullopt;
+  const std::string path = CurrentShell().ChooseFileToOpen(kPatternFilter);
+  if (path.empty()) return std::nullopt;
+  digitest.settings = fields;
+  digitest.cancelFlag = 0;
+  int failures = 0;
+  std::ofstream output;
+  RunDigitest(path, output, 0, failures);
+  const std::string line = FormatText(kDigitestErrorsMessage, failures, path.c_str());
+  LogMessage(line);
+  WriteReportLine(line);
+  return failures;
+}
+
+void CancelDigitest() {
+  ResumeLogPane();
+  digitest.cancelFlag = 1;
+  LogMessage(kDigitestCanceledMessage);
+  WriteReportLine(kDigitestCanceledMessage);
+}
+
+void ResetDigitest() { digitest = DigitestState{}; }
+
+}  // namespace corvex
