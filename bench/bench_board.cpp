@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -58,6 +59,42 @@ BenchBoard::~BenchBoard() {
 double Median(std::vector<double>& figures) {
   std::sort(figures.begin(), figures.end());
   return figures.empty() ? 0.0 : figures[figures.size() / 2];
+}
+
+int Repetitions(int argc, char** argv, int fallback) {
+  return argc > 1 ? std::max(1, std::atoi(argv[1])) : fallback;
+}
+
+namespace {
+
+double CpuMillis() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
+}  // namespace
+
+RoundTimes TimeRounds(int repetitions, const std::function<bool(int)>& round) {
+  using Clock = std::chrono::steady_clock;
+  RoundTimes times;
+  for (int i = 0; i < repetitions; ++i) {
+    const double cpuStart = CpuMillis();
+    const auto start = Clock::now();
+    if (!round(i)) break;
+    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    times.wallMillis.push_back(wall);
+    times.ownSharePercent.push_back(100.0 * (CpuMillis() - cpuStart) / wall);
+  }
+  return times;
+}
+
+void PrintRoundTimes(RoundTimes& times, const char* roundName, double ownWorkTargetPercent) {
+  const double median = Median(times.wallMillis);
+  std::printf("median per %s: %.1f ms (min %.1f, max %.1f)\n", roundName, median,
+              times.wallMillis.front(), times.wallMillis.back());
+  std::printf("program's own work: %.2f %% of the %s (median; target: under %.0f %%)\n",
+              Median(times.ownSharePercent), roundName, ownWorkTargetPercent);
 }
 
 }  // namespace corvex::bench

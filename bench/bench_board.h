@@ -5,6 +5,7 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,5 +30,21 @@ class BenchBoard {
 
 // The median of a set of figures (which it sorts).
 double Median(std::vector<double>& figures);
+
+// The repetitions asked for as the first argument, or the fallback; at least 1.
+int Repetitions(int argc, char** argv, int fallback);
+
+// Timed rounds against the board: each round's wall time, and the share of it that was this
+// process's own CPU time (system calls included) rather than waiting for the board.
+struct RoundTimes {
+  std::vector<double> wallMillis;
+  std::vector<double> ownSharePercent;
+};
+
+// Runs round(i) for i in [0, repetitions), timing each, until one returns false.
+RoundTimes TimeRounds(int repetitions, const std::function<bool(int)>& round);
+
+// Prints the median, min and max per round and the median own share against its target.
+void PrintRoundTimes(RoundTimes& times, const char* roundName, double ownWorkTargetPercent);
 
 }  // namespace corvex::bench

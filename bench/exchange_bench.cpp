@@ -1,9 +1,7 @@
 // Time of one identification exchange against corvex-board: the board's answer plus the
 // 100 ms of silence that ends a reply. Prints the median and the overhead above that window.
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,12 +16,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 constexpr double kSilenceWindowMs = 100.0;
 
-int Repetitions(int argc, char** argv) { return argc > 1 ? std::max(1, std::atoi(argv[1])) : 30; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int repetitions = Repetitions(argc, argv);
+  const int repetitions = corvex::bench::Repetitions(argc, argv, 30);
   std::vector<double> millis;
   {
     const corvex::bench::BenchBoard board;

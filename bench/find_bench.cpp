@@ -2,13 +2,8 @@
 // every kind: the median time per round, and the share of it that is the program's own work
 // (CPU time of this process, system calls included) rather than waiting for the board, the
 // line's silence and the pause after ISO 14443A.
-#include <time.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <string>
 #include <vector>
 
 #include "bench_board.h"
@@ -21,23 +16,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr double kOwnWorkTargetPercent = 1.0;
-
-double CpuMillis() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-int Repetitions(int argc, char** argv) { return argc > 1 ? std::max(1, std::atoi(argv[1])) : 15; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int repetitions = Repetitions(argc, argv);
-  std::vector<double> wallMillis;
-  std::vector<double> ownShares;
+  const int repetitions = corvex::bench::Repetitions(argc, argv, 15);
+  corvex::bench::RoundTimes times;
   std::size_t tagsFound = 0;
   {
     const corvex::bench::BenchBoard board(
@@ -50,33 +35,25 @@ int main(int argc, char** argv) {
     corvex::SetTagSearchRunningFlag(1);
     corvex::SearchSelection all;
     all.set();
-    for (int i = 0; i < repetitions; ++i) {
-      const double cpuStart = CpuMillis();
-      const auto start = Clock::now();
+    times = corvex::bench::TimeRounds(repetitions, [&](int i) {
       const std::vector<corvex::TagsFound> round = corvex::RunTagSearchRound(all);
-      const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
       if (std::ranges::any_of(round,
                               [](const corvex::TagsFound& found) { return found.result != 0; })) {
         std::fprintf(stderr, "round %d failed\n", i);
-        break;
+        return false;
       }
-      wallMillis.push_back(wall);
-      ownShares.push_back(100.0 * (CpuMillis() - cpuStart) / wall);
       tagsFound = 0;
       for (const corvex::TagsFound& found : round) tagsFound += found.ids.size();
-    }
+      return true;
+    });
     corvex::ClosePort();
     corvex::LogMessage(corvex::kLogCloseMarker);
   }
 
-  if (wallMillis.empty()) return 1;
-  const double median = corvex::bench::Median(wallMillis);
+  if (times.wallMillis.empty()) return 1;
   std::printf(
       "Find tags rounds over ISO 15693, 14443A, 14443B and FeliCa: %zu (tags per round: %zu)\n",
-      wallMillis.size(), tagsFound);
-  std::printf("median per round: %.1f ms (min %.1f, max %.1f)\n", median, wallMillis.front(),
-              wallMillis.back());
-  std::printf("program's own work: %.2f %% of the round (median; target: under %.0f %%)\n",
-              corvex::bench::Median(ownShares), kOwnWorkTargetPercent);
+      times.wallMillis.size(), tagsFound);
+  corvex::bench::PrintRoundTimes(times, "round", kOwnWorkTargetPercent);
   return 0;
 }

@@ -2,11 +2,9 @@
 // program the loader accepts. No board: the programs exchange nothing.
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -66,12 +64,10 @@ struct Span {
   }
 };
 
-int Repetitions(int argc, char** argv) { return argc > 1 ? std::max(1, std::atoi(argv[1])) : 10; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int repetitions = Repetitions(argc, argv);
+  const int repetitions = corvex::bench::Repetitions(argc, argv, 10);
   const fs::path dir =
       fs::temp_directory_path() / ("corvex-program-bench-" + std::to_string(getpid()));
   fs::create_directories(dir);

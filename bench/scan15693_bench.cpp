@@ -1,12 +1,7 @@
 // The ISO 15693 tag scan against corvex-board with 32 tags in the field: the median time per
 // scan, and the share of it that is the program's own work (CPU time of this process, system
 // calls included) rather than waiting for the board and the line's silence.
-#include <time.h>
-
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,24 +14,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr std::size_t kMaximumUids = 32;
 constexpr double kOwnWorkTargetPercent = 2.0;
-
-double CpuMillis() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
-}
-
-int Repetitions(int argc, char** argv) { return argc > 1 ? std::max(1, std::atoi(argv[1])) : 15; }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int repetitions = Repetitions(argc, argv);
-  std::vector<double> wallMillis;
-  std::vector<double> ownShares;
+  const int repetitions = corvex::bench::Repetitions(argc, argv, 15);
+  corvex::bench::RoundTimes times;
   std::size_t uidsFound = 0;
   {
     const corvex::bench::BenchBoard board(
@@ -46,29 +31,21 @@ int main(int argc, char** argv) {
     corvex::SetPortName("COM3");
     corvex::portHideFrames();
     std::vector<std::string> uids;
-    for (int i = 0; i < repetitions; ++i) {
-      const double cpuStart = CpuMillis();
-      const auto start = Clock::now();
+    times = corvex::bench::TimeRounds(repetitions, [&](int i) {
       if (corvex::ScanUIDs15693(uids, kMaximumUids) != 0) {
         std::fprintf(stderr, "scan %d failed\n", i);
-        break;
+        return false;
       }
-      const double wall = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-      wallMillis.push_back(wall);
-      ownShares.push_back(100.0 * (CpuMillis() - cpuStart) / wall);
       uidsFound = uids.size();
-    }
+      return true;
+    });
     corvex::ClosePort();
     corvex::LogMessage(corvex::kLogCloseMarker);
   }
 
-  if (wallMillis.empty()) return 1;
-  const double median = corvex::bench::Median(wallMillis);
+  if (times.wallMillis.empty()) return 1;
   std::printf("ISO 15693 scans of a field of 32 tags: %zu (UIDs per scan: %zu)\n",
-              wallMillis.size(), uidsFound);
-  std::printf("median per scan: %.1f ms (min %.1f, max %.1f)\n", median, wallMillis.front(),
-              wallMillis.back());
-  std::printf("program's own work: %.2f %% of the scan (median; target: under %.0f %%)\n",
-              corvex::bench::Median(ownShares), kOwnWorkTargetPercent);
+              times.wallMillis.size(), uidsFound);
+  corvex::bench::PrintRoundTimes(times, "scan", kOwnWorkTargetPercent);
   return 0;
 }

@@ -100,16 +100,9 @@ class Iso15693BoardTest : public ::testing::Test {
 
   // The payloads of the frames the board received, in order.
   [[nodiscard]] std::vector<std::string> Payloads() const {
-    // Each trace line is "01" + length + "0304" + payload + "0000".
-    constexpr std::size_t kHeader = 10;
-    constexpr std::size_t kTrailer = 4;
-    std::vector<std::string> payloads;
-    std::istringstream trace(dir.ReadFile("trace"));
-    for (std::string line; std::getline(trace, line);) {
-      payloads.push_back(line.substr(kHeader, line.size() - kHeader - kTrailer));
-    }
-    return payloads;
+    return testing::TracePayloads(dir.ReadFile("trace"));
   }
+
 
   [[nodiscard]] std::vector<std::string> PayloadsAfterSetUp() const {
     const auto payloads = Payloads();

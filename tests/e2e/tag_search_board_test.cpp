@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,15 +57,9 @@ class TagSearchBoardTest : public ::testing::Test {
 
   // The payloads of the frames the board received, in order.
   [[nodiscard]] std::vector<std::string> Payloads() const {
-    constexpr std::size_t kHeader = 10;
-    constexpr std::size_t kTrailer = 4;
-    std::vector<std::string> payloads;
-    std::istringstream trace(dir.ReadFile("trace"));
-    for (std::string line; std::getline(trace, line);) {
-      payloads.push_back(line.substr(kHeader, line.size() - kHeader - kTrailer));
-    }
-    return payloads;
+    return testing::TracePayloads(dir.ReadFile("trace"));
   }
+
 
   void KillBoard() { board_->Kill(); }
 

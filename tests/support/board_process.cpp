@@ -1,6 +1,7 @@
 #include "board_process.h"
 
 #include <chrono>
+#include <sstream>
 #include <stdexcept>
 
 namespace corvex::testing {
@@ -27,6 +28,19 @@ BoardProcess::BoardProcess(const std::filesystem::path& portDir, int com,
     throw std::runtime_error("corvex-board did not come up on " + link_.string() +
                              " (exit status " + std::to_string(status) + ")");
   }
+}
+
+std::vector<std::string> TracePayloads(std::string_view trace) {
+  constexpr std::size_t kHeader = 10;
+  constexpr std::size_t kTrailer = 4;
+  std::vector<std::string> payloads;
+  std::istringstream lines{std::string(trace)};
+  for (std::string line; std::getline(lines, line);) {
+    payloads.push_back(line.size() > kHeader + kTrailer
+                           ? line.substr(kHeader, line.size() - kHeader - kTrailer)
+                           : line);
+  }
+  return payloads;
 }
 
 }  // namespace corvex::testing

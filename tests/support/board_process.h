@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "child_process.h"
@@ -32,5 +33,9 @@ class BoardProcess {
   std::filesystem::path link_;
   ChildProcess process_;  // stopped (SIGTERM if still running) and waited for last
 };
+
+// The payloads of the frames in a board's --trace file, in order. Each trace line is a frame,
+// "01" + length + "0304" + payload + "0000"; a line too short for that stands as it is.
+std::vector<std::string> TracePayloads(std::string_view trace);
 
 }  // namespace corvex::testing

@@ -8,7 +8,6 @@
 #include <QTabBar>
 #include <QTest>
 #include <algorithm>
-#include <sstream>
 
 #include "core_state.h"
 #include "link/port_names.h"
@@ -86,18 +85,9 @@ std::vector<std::string> MainWindowFixture::PaneLog() const {
 std::string MainWindowFixture::BoardTrace() const { return dir.ReadFile("board-trace.txt"); }
 
 std::vector<std::string> MainWindowFixture::PayloadsAfterSearch() const {
-  // Each trace line is a frame: "01" + length + "0304" + payload + "0000".
-  constexpr std::size_t kHeader = 10;
-  constexpr std::size_t kTrailer = 4;
-  std::vector<std::string> payloads;
-  std::istringstream trace(BoardTrace());
-  std::string line;
-  std::getline(trace, line);
-  while (std::getline(trace, line)) {
-    payloads.push_back(line.size() > kHeader + kTrailer
-                           ? line.substr(kHeader, line.size() - kHeader - kTrailer)
-                           : line);
-  }
+  // The first frame is the port search's identification request.
+  std::vector<std::string> payloads = testing::TracePayloads(BoardTrace());
+  if (!payloads.empty()) payloads.erase(payloads.begin());
   return payloads;
 }
 
