@@ -24,11 +24,11 @@ class ScriptedOutput final : public corvex::NfcReceiverLink {
  public:
   explicit ScriptedOutput(std::string_view output) : output_(output) {}
 
-  // Whether a tick's piece is left; moves on to it.
+  // Whether another piece arrives; it joins whatever the receiver has not read yet.
   bool NextTick() {
     if (exhausted_) return false;
     const std::size_t mark = output_.find(kTickMark);
-    piece_ = output_.substr(0, mark);
+    unread_ += output_.substr(0, mark);
     if (mark == std::string_view::npos) {
       exhausted_ = true;
     } else {
@@ -37,9 +37,11 @@ class ScriptedOutput final : public corvex::NfcReceiverLink {
     return true;
   }
 
+  [[nodiscard]] bool Drained() const { return unread_.empty(); }
+
   int Read(std::string& piece, std::size_t size) override {
-    piece = std::string(piece_.substr(0, size));
-    piece_.remove_prefix(piece.size());
+    piece = unread_.substr(0, size);
+    unread_.erase(0, piece.size());
     return static_cast<int>(piece.size());
   }
 
@@ -49,7 +51,7 @@ class ScriptedOutput final : public corvex::NfcReceiverLink {
 
  private:
   std::string_view output_;
-  std::string_view piece_;
+  std::string unread_;
   bool exhausted_ = false;
 };
 
@@ -66,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScriptedOutput output(std::string_view(reinterpret_cast<const char*>(data), size));
     corvex::NfcReceiver receiver(view, output);
     while (output.NextTick()) receiver.Tick();
-    // Enough quiet ticks to close whatever is still open.
+    // The rest of the output is read first; then enough quiet ticks to close whatever is open.
+    while (!output.Drained()) receiver.Tick();
     for (int tick = 0; tick < corvex::nfc::kIdleCloseTicks; ++tick) receiver.Tick();
     Check(!receiver.FileOpen());
   }
