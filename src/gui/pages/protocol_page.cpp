@@ -43,16 +43,20 @@ void ProtocolPage::WireCommands() {
   for (const int id : commandRadioIds_) OnClicked(id, &ProtocolPage::OnCommand);
 }
 
-bool ProtocolPage::ExecuteAllowed(int protocolState) const {
+bool ExecuteAllowed(int protocolState, int command) {
   if (!ProtocolGateOpen(protocolState)) {
     ShowMessage(kSetProtocolMessage);
     return false;
   }
-  if (command_ < 0) {
+  if (command < 0) {
     ShowMessage(kSelectCommandMessage);
     return false;
   }
   return true;
+}
+
+bool ProtocolPage::ExecuteAllowed(int protocolState) const {
+  return gui::ExecuteAllowed(protocolState, command_);
 }
 
 void ProtocolPage::EnableFields(unsigned fields) {

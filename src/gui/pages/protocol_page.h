@@ -29,6 +29,10 @@ struct FieldControl {
   unsigned field;
 };
 
+// Whether Execute may go on with `command` (-1: none chosen): false after a box (logged nowhere)
+// saying that the protocol wants setting up, or that no command is chosen.
+bool ExecuteAllowed(int protocolState, int command);
+
 // An edit as wide as `digits` hexadecimal digits need; it takes longer texts all the same, so
 // that the module's checks can name them.
 QLineEdit* NewShortField(QWidget* parent, int digits);
@@ -73,8 +77,7 @@ class ProtocolPage : public Dialog {
   // The command radios, "Set Protocol" and "Execute" call the handlers above.
   void WireCommands();
 
-  // Whether Execute may go on: false after a box (logged nowhere) saying that the protocol
-  // wants setting up, or that no command is chosen.
+  // gui::ExecuteAllowed for the chosen command.
   [[nodiscard]] bool ExecuteAllowed(int protocolState) const;
 
   // Opens the entry fields of `fields` (the module's field bits) and closes the others.

@@ -13,7 +13,6 @@
 #include <map>
 
 #include "dialog/data_exchange.h"
-#include "pages/page_hooks.h"
 
 namespace corvex::gui {
 

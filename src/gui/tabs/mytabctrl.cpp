@@ -5,13 +5,12 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-#include "pages/empty_page.h"
-#include "pages/page_hooks.h"
 #include "pages/tab14443a.h"
 #include "pages/tab14443b.h"
 #include "pages/tab15693.h"
 #include "pages/tabfelica.h"
 #include "pages/tabfindtags.h"
+#include "pages/tabnfc.h"
 #include "pages/tabregisters.h"
 #include "pages/tabtest.h"
 #include "protocols/protocol_gate.h"
@@ -66,7 +65,7 @@ CMyTabCtrl::CMyTabCtrl(QWidget* parent)
   pages_ = {new CTab15693(pageFrame),      new CTab14443A(pageFrame),
             new CTab14443B(pageFrame),     new CTabFeliCa(pageFrame),
             new CTabFindTags(pageFrame),   new CTabRegisters(pageFrame),
-            new EmptyPage(137, pageFrame), new CTabTest(pageFrame)};
+            new CTabNFC(pageFrame), new CTabTest(pageFrame)};
   detail::AssignPageIndexes();
 }
 

@@ -1,10 +1,11 @@
 #include "tabs/page_events.h"
 
-#include "pages/page_hooks.h"
 #include "pages/tab14443a.h"
 #include "pages/tab14443b.h"
 #include "pages/tabfelica.h"
 #include "pages/tabfindtags.h"
+#include "pages/tabnfc.h"
+#include "pages/tabregisters.h"
 #include "pages/tabtest.h"
 
 namespace corvex::gui {
