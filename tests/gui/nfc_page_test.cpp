@@ -5,12 +5,18 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QColor>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -23,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "dirdialog/folder_chooser.h"
 #include "link/link.h"
 #include "main_window_fixture.h"
 #include "pages/tabnfc.h"
@@ -193,6 +200,32 @@ TEST_F(NfcPageTest, StartsAsTheTemplateHasIt) {
   EXPECT_EQ(Page().IsChecked(kAdvanced), 0);
   EXPECT_EQ(Colour(kConnectedIndicator), kRed);
   EXPECT_EQ(Colour(kTransmittingIndicator), kRed);
+}
+
+TEST_F(NfcPageTest, GenerateMakesANewCidEachTime) {
+  ClickOn(kGenerate);
+  const std::string first = Page().ItemText(kCid);
+  ClickOn(kGenerate);
+  const std::string second = Page().ItemText(kCid);
+  for (const std::string& cid : {first, second}) {
+    EXPECT_EQ(cid.size(), 20U);
+    EXPECT_EQ(cid.find_first_not_of("0123456789ABCDEF"), std::string::npos) << cid;
+  }
+  EXPECT_NE(first, "0123456789ABCDEF0123");
+  EXPECT_NE(second, first);
+  EXPECT_EQ(NfcParams().cid, second);
+}
+
+TEST_F(NfcPageTest, TheUidChosenInTheListIsTheOneSelectAddresses) {
+  ClickOn(kSetProtocol);
+  ClickOn(kAdvanced);
+  ClickOn(kExecute);
+  EXPECT_EQ(Page().ItemText(kUidCount), "2");
+  auto* list = Page().ControlAs<QComboBox>(kUid);
+  list->setCurrentIndex(1);
+  emit list->activated(1);
+  ClickOn(kExecute);
+  EXPECT_EQ(board.Payloads().back(), std::string("A2") + kSecondUid);
 }
 
 struct OptionCase {
@@ -532,6 +565,39 @@ TEST_F(NfcPageTest, TargetReceivesAFileIntoSaveInAndShowsAMessage) {
   EXPECT_THAT(PayloadsStartingWith("D41"), ElementsAre("D410", "D410", "D410"));
   EXPECT_EQ(Colour(kTransmittingIndicator), kRed);
   EXPECT_THAT(boxes.shown, IsEmpty());
+}
+
+TEST_F(NfcPageTest, BrowseChoosesTheReceiveFolderAndCancelKeepsTheFieldsFolder) {
+  const auto folder = dir.Path() / "inbox";
+  std::filesystem::create_directory(folder);
+  const QString chosen = QDir::cleanPath(QString::fromStdString(folder.string()));
+  ClickOn(kTarget);
+  // The chooser is modal: it is answered from inside its own event loop.
+  bool accept = true;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* chooser = qobject_cast<gui::FolderChooser*>(QApplication::activeModalWidget());
+    if (chooser == nullptr) return;
+    poll.stop();
+    if (!accept) {
+      chooser->reject();
+      return;
+    }
+    EXPECT_TRUE(chooser->SelectFolder(chosen));
+    chooser->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+  });
+
+  poll.start(5);
+  ClickOn(kBrowseFolder);
+  EXPECT_EQ(Page().ItemText(kSaveIn), chosen.toStdString());
+  EXPECT_EQ(NfcParams().folderName, chosen.toStdString());
+
+  Page().SetItemText(kSaveIn, "elsewhere");
+  accept = false;
+  poll.start(5);
+  ClickOn(kBrowseFolder);
+  EXPECT_EQ(Page().ItemText(kSaveIn), "elsewhere");
+  EXPECT_EQ(NfcParams().folderName, "elsewhere");
 }
 
 TEST_F(NfcPageTest, TheReceiveTimerStopsAtTheNextSetProtocolAndWhenThePageIsLeft) {

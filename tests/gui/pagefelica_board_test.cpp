@@ -77,7 +77,9 @@ TEST_F(PageFeliCaBoardTest, PollingListsTheCardsThatAnswerInTheSlots) {
   Click(page, kExecute);
   EXPECT_EQ(page.ComboCount(kIdm), 1);
   EXPECT_EQ(page.ItemText(kCardCount), "1");
-  EXPECT_THAT(Sent(), ElementsAre("100121", "100031011B", "F000", "F1FF", "4401", "4400"));
+  // Entering the page sets the chip's status control register for FeliCa (0x01) first.
+  EXPECT_THAT(Sent(),
+              ElementsAre("100001", "100121", "100031011B", "F000", "F1FF", "4401", "4400"));
   EXPECT_THAT(boxes.shown, IsEmpty());
 }
 
@@ -109,7 +111,8 @@ TEST_F(PageFeliCaBoardTest, ATabSwitchAsksForSetProtocol) {
   ClickTab(gui::PageIndex(gui::PageKind::kFeliCa));
   Click(Page(), kExecute);
   EXPECT_THAT(boxes.Texts(), ElementsAre("Please, set Protocol"));
-  EXPECT_EQ(Sent().back(), "F1FF");
+  // Nothing but what entering the page sends.
+  EXPECT_EQ(Sent().back(), "100001");
 }
 
 }  // namespace
