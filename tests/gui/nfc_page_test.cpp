@@ -24,6 +24,7 @@
 #include <functional>
 #include <iterator>
 #include <map>
+#include <ostream>
 #include <set>
 #include <span>
 #include <string>
@@ -234,6 +235,8 @@ struct OptionCase {
   std::set<int> enabledCommands;
   int command;
   bool slotsOpen;
+
+  friend void PrintTo(const OptionCase& shown, std::ostream* out) { *out << shown.name; }
 };
 
 class NfcOptionTest : public NfcPageTest, public ::testing::WithParamInterface<OptionCase> {};
@@ -321,6 +324,8 @@ struct SequenceCase {
   std::set<int> closed;                        // from every control open
   int next;
   int connected;  // -1: not concerned
+
+  friend void PrintTo(const SequenceCase& shown, std::ostream* out) { *out << shown.name; }
 };
 
 class NfcSequenceTest : public NfcPageTest, public ::testing::WithParamInterface<SequenceCase> {
@@ -455,6 +460,8 @@ struct ConnectFailure {
   const char* message;
   std::size_t sdds;
   std::size_t selects;
+
+  friend void PrintTo(const ConnectFailure& shown, std::ostream* out) { *out << shown.name; }
 };
 
 class NfcConnectFailureTest : public NfcPageTest,
