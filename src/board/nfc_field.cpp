@@ -15,7 +15,9 @@ constexpr std::uint8_t kInitiatorDigit = 0x30;
 constexpr std::uint8_t kRateDigit = 0x0F;
 constexpr std::string_view kLinkDown = "[s0]";
 
-bool ValidRate(std::uint8_t rate) { return (rate >= 0x1 && rate <= 0x3) || (rate >= 0x9 && rate <= 0xB); }
+bool ValidRate(std::uint8_t rate) {
+  return (rate >= 0x1 && rate <= 0x3) || (rate >= 0x9 && rate <= 0xB);
+}
 
 }  // namespace
 

@@ -81,8 +81,9 @@ bool CheckBoards(const BoardOptions& options, bool sharedTrace, std::string& err
     return false;
   }
   if (sharedTrace && options.boards.size() > 1) {
-    error = "--trace before the first --com would have every board write one file; give each "
-            "board its own after its --com";
+    error =
+        "--trace before the first --com would have every board write one file; give each "
+        "board its own after its --com";
     return false;
   }
   std::set<int> coms;

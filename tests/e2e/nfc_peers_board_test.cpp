@@ -33,14 +33,14 @@ using testing::HostPort;
 const std::string kCid = "0123456789ABCDEF0123";
 
 // What SetNfcProtocol sends for a passive target or initiator at 106 kbit/s.
-void SetUp(HostPort& host, const std::string& mode, const std::string& setUp) {
+void SetUpNfc(HostPort& host, const std::string& mode, const std::string& setUp) {
   host.Write("00F");
   EXPECT_EQ(host.ReadLine(), "[00]\r\n");
   EXPECT_EQ(host.Exchange(BuildFrame("10002101" + mode)), "[00]\r\n");
   EXPECT_EQ(host.Exchange(BuildFrame(setUp)), "[00]\r\n");
 }
 
-void SetUpTarget(HostPort& host) { SetUp(host, "21", "D40DD40C" + kCid); }
+void SetUpTarget(HostPort& host) { SetUpNfc(host, "21", "D40DD40C" + kCid); }
 
 class NfcPeersBoardTest : public ::testing::Test {
  protected:
@@ -53,7 +53,7 @@ TEST_F(NfcPeersBoardTest, OneProcessLinksItsTwoBoards) {
   HostPort target(dir_.Path() / "COM4");
   ASSERT_TRUE(initiator.IsOpen());
   ASSERT_TRUE(target.IsOpen());
-  SetUp(initiator, "31", "D403D4F0");
+  SetUpNfc(initiator, "31", "D403D4F0");
   EXPECT_EQ(initiator.Exchange(BuildFrame("A001")), "[]\r\n") << "no target yet";
   SetUpTarget(target);
 
@@ -157,10 +157,9 @@ TEST_P(NfcTransferBoardTest, TheCoresInitiatorSendsAFileToTheTargetsHost) {
   EXPECT_EQ(NfcExchange(nfc::kDeselect, reply), 0);
   EXPECT_EQ(NfcExchange(nfc::kRelease, reply), 0);
 
-  EXPECT_THAT(target.Stop(),
-              ElementsAre("s1", "00C022" + BytesToHex("<<FILE>>a.bin;100"),
-                          "00C094" + BytesToHex(contents.substr(0, 74)),
-                          "004034" + BytesToHex(contents.substr(74)), "s0", "s0"));
+  EXPECT_THAT(target.Stop(), ElementsAre("s1", "00C022" + BytesToHex("<<FILE>>a.bin;100"),
+                                         "00C094" + BytesToHex(contents.substr(0, 74)),
+                                         "004034" + BytesToHex(contents.substr(74)), "s0", "s0"));
 }
 
 INSTANTIATE_TEST_SUITE_P(

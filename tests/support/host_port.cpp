@@ -8,8 +8,7 @@
 
 namespace corvex::testing {
 
-HostPort::HostPort(const std::filesystem::path& link)
-    : fd_(open(link.c_str(), O_RDWR | O_NOCTTY)) {
+HostPort::HostPort(const std::filesystem::path& link) : fd_(open(link.c_str(), O_RDWR | O_NOCTTY)) {
   if (fd_ < 0) return;
   termios settings{};
   tcgetattr(fd_, &settings);

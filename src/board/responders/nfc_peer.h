@@ -20,11 +20,11 @@ struct NfcPeer {
   enum class Role { kNone, kTarget, kInitiator };
   // A target's link, as its initiator moves it on.
   enum class Link {
-    kIdle,         // waiting to be found
-    kFound,        // an initiator's SDD or Polling heard it
-    kSelected,     // Select named it
-    kActivated,    // Attribute (or Wake up) answered: data exchanges reach its host
-    kDeselected,   // asleep until Wake up or Release
+    kIdle,        // waiting to be found
+    kFound,       // an initiator's SDD or Polling heard it
+    kSelected,    // Select named it
+    kActivated,   // Attribute (or Wake up) answered: data exchanges reach its host
+    kDeselected,  // asleep until Wake up or Release
   };
 
   // Text for this board's host that another board's command brought about: a link status, a

@@ -52,12 +52,12 @@ constexpr std::size_t kMinDataExchangeBytes = 3;
 
 constexpr std::uint8_t kRateDigit = 0x0F;
 constexpr std::uint8_t kPassive106 = 0x01;
-constexpr std::uint8_t kFirstActive = 0x09;
+constexpr std::uint8_t kActive106 = 0x09;
+constexpr std::uint8_t kFirstActive = kActive106;
 
 constexpr std::uint8_t kRandomNfcid1 = 0x08;
 constexpr std::array<std::uint8_t, 2> kNfcid2Start = {0x01, 0xFE};
-constexpr std::array<std::uint8_t, 8> kTargetPmm = {0xFF, 0xFF, 0xFF, 0xFF,
-                                                    0xFF, 0xFF, 0xFF, 0xFF};
+constexpr std::array<std::uint8_t, 8> kTargetPmm = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 constexpr std::string_view kDone = "[00]";
 constexpr std::string_view kNoAnswer = "[]";
@@ -130,10 +130,12 @@ Reply Polling(Params params, BoardState& state) {
   if (params.size() != 1 || !ValidPollingSlots(params[0])) {
     return ErrorReport(BoardError::kBadParameters);
   }
-  const auto mode = NfcMode(state);
+  const auto rate = *NfcMode(state) & kRateDigit;
   BoardState* target = TargetFor(state);
   // Polling is for 212 and 424 kbit/s.
-  if (target == nullptr || (*mode & kRateDigit) == kPassive106) return std::string(kNoAnswer);
+  if (target == nullptr || rate == kPassive106 || rate == kActive106) {
+    return std::string(kNoAnswer);
+  }
   Found(*target, state);
   return "[" + PollingAnswer(Nfcid2(target->nfc), kTargetPmm) + "]";
 }

@@ -243,9 +243,12 @@ TEST_F(NfcPeersTest, PollingFindsTheTargetAt212And424) {
 }
 
 TEST_F(NfcPeersTest, PollingAt106FindsNothing) {
-  SetUpTarget();
-  SetUpInitiator();
-  EXPECT_EQ(ByInitiator("4400"), ToInitiator(kNone));
+  for (const std::string mode : {"1", "9"}) {
+    SetUpTarget("2" + mode);
+    SetUpInitiator("3" + mode);
+    EXPECT_EQ(ByInitiator("4400"), ToInitiator(kNone)) << mode;
+    EXPECT_EQ(ByInitiator(kSdd), ToInitiator("[" + kNfcid1 + "]\r\n")) << mode;
+  }
 }
 
 TEST_F(NfcPeersTest, ActiveModeActivatesWithoutASearch) {
@@ -277,8 +280,8 @@ TEST_F(NfcPeersTest, AnotherProtocolsSetProtocolTakesTheTargetOutOfTheField) {
 TEST_F(NfcPeersTest, MalformedRequestsAreRefused) {
   SetUpInitiator();
   for (const std::string payload :
-       {"D4", "D403D4", "D402D40001", "D404D50801", "D403D499", "D40DD40C0123", "D404D4F000",
-        "A0", "A002", "A2", "D404D40001", "D404D40201", "D405D4160200", "D403D408"}) {
+       {"D4", "D403D4", "D402D40001", "D404D50801", "D403D499", "D40DD40C0123", "D404D4F000", "A0",
+        "A002", "A2", "D404D40001", "D404D40201", "D405D4160200", "D403D408"}) {
     EXPECT_EQ(ByInitiator(payload), ToInitiator("[x05]\r\n")) << payload;
   }
 }

@@ -32,10 +32,31 @@ TEST(OptionsTest, PortAloneServesWithoutFaults) {
 TEST(OptionsTest, EveryOptionIsRead) {
   BoardOptions options;
   std::string error;
-  ASSERT_EQ(Parse({"--com", "12", "--port-dir", "d", "--trace", "t.txt", "--scenario", "s.txt",
-                   "--drop-every", "4", "--garble-every", "5", "--delay", "30", "--split-gap", "0",
-                   "--exit-after", "7", "--baud-pacing", "--drop-ack-every", "3",
-                   "--late-ack-every", "2", "--ack-delay", "250"},
+  ASSERT_EQ(Parse({"--com",
+                   "12",
+                   "--port-dir",
+                   "d",
+                   "--trace",
+                   "t.txt",
+                   "--scenario",
+                   "s.txt",
+                   "--drop-every",
+                   "4",
+                   "--garble-every",
+                   "5",
+                   "--delay",
+                   "30",
+                   "--split-gap",
+                   "0",
+                   "--exit-after",
+                   "7",
+                   "--baud-pacing",
+                   "--drop-ack-every",
+                   "3",
+                   "--late-ack-every",
+                   "2",
+                   "--ack-delay",
+                   "250"},
                   options, error),
             OptionsResult::kServe)
       << error;
@@ -104,26 +125,27 @@ TEST_P(OptionsBoardsTest, EachComIsABoardWithItsOwnOptions) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLines, OptionsBoardsTest,
-    ::testing::Values(
-        BoardsCase{{"--com", "3", "--com", "4"}, {Port(3), Port(4)}},
-        BoardsCase{{"--baud-pacing", "--com", "3", "--com", "4"},
-                   {Port(3, Paced()), Port(4, Paced())}},
-        BoardsCase{{"--com", "3", "--com", "4", "--baud-pacing"}, {Port(3), Port(4, Paced())}},
-        BoardsCase{{"--com", "3", "--trace", "a", "--com", "4", "--trace", "b"},
-                   {Port(3, {}, "a"), Port(4, {}, "b")}},
-        // A lone board may take its options on either side of its --com.
-        BoardsCase{{"--trace", "a", "--com", "3"}, {Port(3, {}, "a")}},
-        BoardsCase{{"--com", "3", "--drop-ack-every", "5", "--com", "4"},
-                   {Port(3, Acks({5, 0, milliseconds(150)})), Port(4)}},
-        // A delay alone makes every acknowledgement late; a count alone uses 150 ms.
-        BoardsCase{{"--com", "3", "--ack-delay", "300"}, {Port(3, Acks({0, 1, milliseconds(300)}))}},
-        BoardsCase{{"--com", "3", "--late-ack-every", "4"},
-                   {Port(3, Acks({0, 4, milliseconds(150)}))}},
-        // Given for every board, then one board's own on top.
-        BoardsCase{{"--baud-pacing", "--ack-delay", "200", "--com", "3", "--com", "4",
-                    "--late-ack-every", "2"},
-                   {Port(3, Acks({0, 1, milliseconds(200)}, true)),
-                    Port(4, Acks({0, 2, milliseconds(200)}, true))}}));
+    ::testing::Values(BoardsCase{{"--com", "3", "--com", "4"}, {Port(3), Port(4)}},
+                      BoardsCase{{"--baud-pacing", "--com", "3", "--com", "4"},
+                                 {Port(3, Paced()), Port(4, Paced())}},
+                      BoardsCase{{"--com", "3", "--com", "4", "--baud-pacing"},
+                                 {Port(3), Port(4, Paced())}},
+                      BoardsCase{{"--com", "3", "--trace", "a", "--com", "4", "--trace", "b"},
+                                 {Port(3, {}, "a"), Port(4, {}, "b")}},
+                      // A lone board may take its options on either side of its --com.
+                      BoardsCase{{"--trace", "a", "--com", "3"}, {Port(3, {}, "a")}},
+                      BoardsCase{{"--com", "3", "--drop-ack-every", "5", "--com", "4"},
+                                 {Port(3, Acks({5, 0, milliseconds(150)})), Port(4)}},
+                      // A delay alone makes every acknowledgement late; a count alone uses 150 ms.
+                      BoardsCase{{"--com", "3", "--ack-delay", "300"},
+                                 {Port(3, Acks({0, 1, milliseconds(300)}))}},
+                      BoardsCase{{"--com", "3", "--late-ack-every", "4"},
+                                 {Port(3, Acks({0, 4, milliseconds(150)}))}},
+                      // Given for every board, then one board's own on top.
+                      BoardsCase{{"--baud-pacing", "--ack-delay", "200", "--com", "3", "--com", "4",
+                                  "--late-ack-every", "2"},
+                                 {Port(3, Acks({0, 1, milliseconds(200)}, true)),
+                                  Port(4, Acks({0, 2, milliseconds(200)}, true))}}));
 
 TEST(OptionsTest, HelpAsksForTheUsage) {
   BoardOptions options;
