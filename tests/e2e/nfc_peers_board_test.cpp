@@ -91,9 +91,13 @@ class AcceptingTarget {
   }
 
  private:
+  // Once stopped, it reads on until its board has been quiet for a while: what the last request
+  // brought the target may still be on its way.
   void Serve() {
-    while (!stop_) {
-      const std::string line = host_.ReadLine(20);
+    for (;;) {
+      const bool stopping = stop_;
+      const std::string line = host_.ReadLine(stopping ? kQuietMs : kPollMs);
+      if (line.empty() && stopping) return;
       if (line.size() < 4 || line.front() != '[') continue;
       std::string item = line.substr(1, line.size() - 4);
       // A link status is two characters; anything longer is a packet to answer.
@@ -101,6 +105,9 @@ class AcceptingTarget {
       items_.push_back(std::move(item));
     }
   }
+
+  static constexpr int kPollMs = 20;
+  static constexpr int kQuietMs = 300;
 
   HostPort host_;
   std::atomic<bool> stop_ = false;
