@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -115,6 +116,20 @@ class AcceptingTarget {
   std::thread thread_;
 };
 
+// Tests whose host side is the core's own code.
+class NfcCoreHostTest : public NfcPeersBoardTest {
+ protected:
+  NfcCoreHostTest() {
+    testing::ResetCoreState();
+    SetPortDirectory(dir_.Path().string());
+  }
+  ~NfcCoreHostTest() override { testing::ResetCoreState(); }
+
+  testing::RecordingShell shell_;
+};
+
+using NfcReceiverBoardTest = NfcCoreHostTest;
+
 struct TransferCase {
   std::vector<std::string> boardOptions;
   std::string status;
@@ -124,17 +139,8 @@ void PrintTo(const TransferCase& c, std::ostream* os) {
   for (const auto& option : c.boardOptions) *os << option << ' ';
 }
 
-class NfcTransferBoardTest : public NfcPeersBoardTest,
-                             public ::testing::WithParamInterface<TransferCase> {
- protected:
-  NfcTransferBoardTest() {
-    testing::ResetCoreState();
-    SetPortDirectory(dir_.Path().string());
-  }
-  ~NfcTransferBoardTest() override { testing::ResetCoreState(); }
-
-  testing::RecordingShell shell_;
-};
+class NfcTransferBoardTest : public NfcCoreHostTest,
+                             public ::testing::WithParamInterface<TransferCase> {};
 
 // The initiator is the core's own: Set Protocol, SDD, Select and Attribute as Connect runs them,
 // then a file of 100 bytes in three packets, each waited for at most 100 ms.
@@ -176,6 +182,64 @@ INSTANTIATE_TEST_SUITE_P(
                       TransferCase{{"--com", "4", "--drop-ack-every", "2"}, "[LOST-1/3]"},
                       TransferCase{{"--drop-ack-every", "2", "--com", "4"}, "[LOST-1/3]"},
                       TransferCase{{"--com", "4", "--late-ack-every", "3"}, "[LOST-1/3]"}));
+
+// The target's board as the core's receiver reads it: what has come, at once.
+class PortReceiverLink final : public NfcReceiverLink {
+ public:
+  explicit PortReceiverLink(HostPort& port) : port_(port) {}
+
+  int Read(std::string& piece, std::size_t size) override {
+    piece = port_.Read(size, 1);
+    return static_cast<int>(piece.size());
+  }
+  void Send(std::string_view payload) override { port_.Write(BuildFrame(payload)); }
+
+ private:
+  HostPort& port_;
+};
+
+// The target is the core's own receiver, ticked as its page's timer ticks it; the initiator's
+// host sends a file of 100 bytes packet by packet and waits for each acknowledgement.
+TEST_F(NfcReceiverBoardTest, TheCoresReceiverTakesAFileFromTheInitiatorsHost) {
+  testing::BoardProcess board(dir_.Path(), 3, {"--com", "4"});
+  HostPort initiator(dir_.Path() / "COM3");
+  HostPort target(dir_.Path() / "COM4");
+  SetUpTarget(target);
+  SetUpNfc(initiator, "31", "D403D4F0");
+  EXPECT_EQ(initiator.Exchange(BuildFrame("A001")), "[080123456F]\r\n");
+  EXPECT_EQ(initiator.Exchange(BuildFrame("A2080123456F")), "[20]\r\n");
+  EXPECT_EQ(initiator.Exchange(BuildFrame("D411D400" + kCid + "01080804")), "[00]\r\n");
+
+  std::filesystem::create_directory(dir_.Path() / "in");
+  NfcParams().folderName = (dir_.Path() / "in").string();
+  NfcTransferView view;
+  PortReceiverLink link(target);
+  NfcReceiver receiver(view, link);
+  // The receiver's ticks until the initiator's host reads its acknowledgement.
+  const auto acknowledged = [&] {
+    for (int tick = 0; tick < 10; ++tick) {
+      receiver.Tick();
+      if (initiator.ReadLine(20) == "[00]\r\n") return true;
+    }
+    return false;
+  };
+
+  const std::string contents(100, 'x');
+  const std::string header = BytesToHex("<<FILE>>a.bin;100");
+  initiator.Write(BuildFrame(nfc::DataExchangePayload(0, 0xC000 + header.size(), header)));
+  EXPECT_TRUE(acknowledged());
+  EXPECT_EQ(NfcConnectedFlag(), 1) << "[s1] read with the first packet";
+  const std::string full = BytesToHex(contents.substr(0, 74));
+  initiator.Write(BuildFrame(nfc::DataExchangePayload(1, 0xC000 + full.size(), full)));
+  EXPECT_TRUE(acknowledged());
+  const std::string last = BytesToHex(contents.substr(74));
+  initiator.Write(BuildFrame(nfc::DataExchangePayload(2, 0x4000 + last.size(), last)));
+  EXPECT_TRUE(acknowledged());
+  EXPECT_FALSE(receiver.FileOpen());
+
+  std::ifstream received(dir_.Path() / "in" / "a.bin", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(received), {}), contents);
+}
 
 }  // namespace
 }  // namespace corvex

@@ -32,13 +32,25 @@ std::string HostPort::ReadLine(int limitMs) {
       pending_.erase(0, end + 2);
       return line;
     }
-    pollfd pfd{fd_, POLLIN, 0};
-    if (poll(&pfd, 1, limitMs) <= 0) return "";
-    char buffer[512];
-    const ssize_t count = read(fd_, buffer, sizeof buffer);
-    if (count <= 0) return "";
-    pending_.append(buffer, static_cast<std::size_t>(count));
+    if (!Fill(limitMs)) return "";
   }
+}
+
+std::string HostPort::Read(std::size_t size, int limitMs) {
+  if (pending_.empty()) Fill(limitMs);
+  std::string piece = pending_.substr(0, size);
+  pending_.erase(0, piece.size());
+  return piece;
+}
+
+bool HostPort::Fill(int limitMs) {
+  pollfd pfd{fd_, POLLIN, 0};
+  if (poll(&pfd, 1, limitMs) <= 0) return false;
+  char buffer[512];
+  const ssize_t count = read(fd_, buffer, sizeof buffer);
+  if (count <= 0) return false;
+  pending_.append(buffer, static_cast<std::size_t>(count));
+  return true;
 }
 
 }  // namespace corvex::testing

@@ -2,6 +2,7 @@
 // as a serial program would.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -24,12 +25,18 @@ class HostPort {
   // Everything up to and including the next "\r\n" ("" if none comes within `limitMs`).
   std::string ReadLine(int limitMs = kReplyLimitMs);
 
+  // Up to `size` characters of what has arrived, waiting up to `limitMs` when nothing has.
+  std::string Read(std::size_t size, int limitMs);
+
   std::string Exchange(const std::string& text) {
     Write(text);
     return ReadLine();
   }
 
  private:
+  // Takes what has arrived into pending_, waiting up to `limitMs`; false when nothing came.
+  bool Fill(int limitMs);
+
   int fd_;
   std::string pending_;
 };
