@@ -91,7 +91,7 @@ TEST_F(BoardTest, EchoSendsEachTextBackBeforeItsReply) {
 }
 
 TEST_F(BoardTest, UnframedTexts) {
-  EXPECT_EQ(Send("00F"), "");
+  EXPECT_EQ(Send("00F"), "[00]\r\n");
   EXPECT_EQ(Send("XYZ"), "[x02]\r\n");
   EXPECT_EQ(Send("0108000304FF1111"), "[x02]\r\n");
   EXPECT_EQ(Send("0109000304FF0000"), "[x03]\r\n");
