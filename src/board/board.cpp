@@ -84,10 +84,25 @@ Board::~Board() { setup_.field->Leave(state_); }
 
 void Board::Receive(std::string_view chars, TimePoint now) {
   if (ExitReached()) return;
-  for (const ReceivedText& received : parser_.Feed(chars, now)) Serve(received, now);
+  if (!setup_.faults.baudPacing) {
+    for (const ReceivedText& received : parser_.Feed(chars, now)) Serve(received, now);
+    return;
+  }
+  // What arrived before these characters goes first, so that they queue behind it.
+  TakeArrivedInput(now);
+  input_.Push(chars, now);
+  TakeArrivedInput(now);
+}
+
+void Board::TakeArrivedInput(TimePoint now) {
+  TimePoint lastArrival{};
+  const std::string arrived = input_.TakeArrived(now, lastArrival);
+  if (arrived.empty()) return;
+  for (const ReceivedText& received : parser_.Feed(arrived, lastArrival)) Serve(received, now);
 }
 
 void Board::Tick(TimePoint now) {
+  TakeArrivedInput(now);
   for (const ReceivedText& received : parser_.Expire(now)) Serve(received, now);
   for (NfcPeer::Notice& notice : std::exchange(state_.nfc.notices, {})) {
     if (!notice.note.empty()) Note(notice.note);
@@ -100,11 +115,11 @@ std::string Board::TakeOutput(TimePoint now) { return output_.TakeDue(now); }
 std::optional<TimePoint> Board::NextDeadline() const {
   // Another board has left this one something to send: at once.
   if (!state_.nfc.notices.empty()) return TimePoint::min();
-  const auto silence = parser_.Deadline();
-  const auto output = output_.NextDue();
-  if (!silence) return output;
-  if (!output) return silence;
-  return std::min(*silence, *output);
+  std::optional<TimePoint> next;
+  for (const auto deadline : {parser_.Deadline(), output_.NextDue(), input_.NextArrival()}) {
+    if (deadline && (!next || *deadline < *next)) next = deadline;
+  }
+  return next;
 }
 
 bool Board::Finished() const {

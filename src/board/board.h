@@ -14,6 +14,7 @@
 #include "command_registry.h"
 #include "fault_options.h"
 #include "frame_parser.h"
+#include "input_pacer.h"
 #include "nfc_field.h"
 #include "output_queue.h"
 #include "received_text.h"
@@ -59,6 +60,8 @@ class Board {
   [[nodiscard]] const std::string& Name() const { return setup_.name; }
 
  private:
+  // With pacing: hands the characters that have arrived by `now` to the parser.
+  void TakeArrivedInput(TimePoint now);
   void Serve(const ReceivedText& received, TimePoint now);
   // `lineEnd` is cleared for an answer that goes without one.
   Reply Answer(const ReceivedText& received, bool& lineEnd);
@@ -69,6 +72,7 @@ class Board {
 
   BoardSetup setup_;
   std::unique_ptr<NfcField> ownField_;
+  InputPacer input_;  // used with pacing only
   FrameParser parser_;
   CommandRegistry registry_;
   BoardState state_;
