@@ -71,7 +71,8 @@ class Retries final : public corvex::NfcTransferView {
 }  // namespace
 
 int main() {
-  const corvex::bench::BenchBoard board({"--com", "4", "--baud-pacing"});
+  // Options after a --com are that board's: both lines are paced.
+  const corvex::bench::BenchBoard board({"--baud-pacing", "--com", "4", "--baud-pacing"});
   if (!board.Started()) return 1;
   const std::filesystem::path dir = board.PortDirectory();
   const std::filesystem::path source = dir / "bench.bin";
