@@ -1,16 +1,18 @@
-// 64 KiB from an NFC initiator to a target over two linked boards whose lines run at 115200
-// bit/s (--baud-pacing). This process is the initiator, as nfc-send runs it; corvex-cli
-// nfc-target is the target. Prints the bytes per second and their ratio to a floor:
+// 64 KiB from an NFC initiator to a target over two linked boards whose lines both run at 115200
+// bit/s (--baud-pacing, which paces each board's characters both ways). This process is the
+// initiator, as nfc-send runs it; corvex-cli nfc-target is the target. Prints the bytes per
+// second and their ratio to a modelled floor:
 //
 //   floor time = for each packet, (the characters both lines must carry) / 11520 per second
 //                + the receiver's 20 ms tick
 //
 // The characters of one packet: on the initiator's line the request frame and the "[00]" that
 // acknowledges it; on the target's line the bracketed item the board reports and the frame of
-// the "D410" that accepts it. A real 8N1 line carries 10 bits per character, 11520 characters a
-// second. The target reads its board once per 20 ms tick, so each packet waits for a tick. Line
-// ends and the board's other answers are left out, which makes the floor faster than any real
-// transfer can be.
+// the "D410" that accepts it. A 115200 bit/s 8N1 line carries 10 bits per character, 11520
+// characters a second, and a packet's characters cross the two lines one after the other. The
+// target reads its board once per 20 ms tick, so an item waits for the next tick: at most a
+// whole tick, on average half of one, so a transfer may run faster than this floor (a ratio
+// above 1). Line ends and the boards' other answers are left out.
 #include <sys/types.h>
 
 #include <chrono>
