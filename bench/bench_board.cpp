@@ -17,39 +17,59 @@ extern char** environ;
 
 namespace corvex::bench {
 
-BenchBoard::BenchBoard(const std::vector<std::string>& extraArgs) {
-  std::string pattern = "/tmp/corvex-bench-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) return;
-  dir_ = pattern;
-  std::filesystem::current_path(dir_);
-
-  const std::string board = CORVEX_BOARD_EXECUTABLE;
-  std::vector<std::string> args = {board, "--port-dir", dir_.string(), "--com", "3"};
-  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+pid_t SpawnQuietly(std::vector<std::string> args) {
   std::vector<char*> argv;
   for (auto& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
   posix_spawn_file_actions_t quiet;
   posix_spawn_file_actions_init(&quiet);
   posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  const int spawned = posix_spawn(&pid_, board.c_str(), &quiet, nullptr, argv.data(), environ);
+  pid_t pid = -1;
+  const int spawned =
+      posix_spawn(&pid, args.front().c_str(), &quiet, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&quiet);
   if (spawned != 0) {
-    std::fprintf(stderr, "cannot start %s\n", board.c_str());
-    pid_ = -1;
-    return;
+    std::fprintf(stderr, "cannot start %s\n", args.front().c_str());
+    return -1;
   }
-  for (int i = 0; i < 100 && !std::filesystem::exists(dir_ / "COM3"); ++i) {
+  return pid;
+}
+
+int StopProcess(pid_t pid) {
+  int status = 0;
+  kill(pid, SIGTERM);
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+BenchBoard::BenchBoard(const std::vector<std::string>& extraArgs) {
+  std::string pattern = "/tmp/corvex-bench-XXXXXX";
+  if (mkdtemp(pattern.data()) == nullptr) return;
+  dir_ = pattern;
+  std::filesystem::current_path(dir_);
+
+  std::vector<std::string> args = {CORVEX_BOARD_EXECUTABLE, "--port-dir", dir_.string(), "--com",
+                                   "3"};
+  args.insert(args.end(), extraArgs.begin(), extraArgs.end());
+  pid_ = SpawnQuietly(args);
+  if (pid_ < 0) return;
+  // Every port the board serves: COM3 and any other "--com N".
+  std::vector<std::filesystem::path> links = {dir_ / "COM3"};
+  for (std::size_t i = 0; i + 1 < extraArgs.size(); ++i) {
+    if (extraArgs[i] == "--com") links.push_back(dir_ / ("COM" + extraArgs[i + 1]));
+  }
+  const auto allUp = [&] {
+    return std::ranges::all_of(links,
+                               [](const auto& link) { return std::filesystem::exists(link); });
+  };
+  for (int i = 0; i < 100 && !allUp(); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
-  started_ = std::filesystem::exists(dir_ / "COM3");
+  started_ = allUp();
 }
 
 BenchBoard::~BenchBoard() {
-  if (pid_ > 0) {
-    kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
-  }
+  if (pid_ > 0) StopProcess(pid_);
   if (!dir_.empty()) {
     std::filesystem::current_path("/");
     std::filesystem::remove_all(dir_);

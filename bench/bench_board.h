@@ -11,9 +11,16 @@
 
 namespace corvex::bench {
 
+// Starts a program (args[0] a path) with its output thrown away; -1 when it cannot start.
+pid_t SpawnQuietly(std::vector<std::string> args);
+
+// SIGTERM, then waits; the exit status (128 + the signal when a signal ended it).
+int StopProcess(pid_t pid);
+
 class BenchBoard {
  public:
-  // Starts the board with the extra options; Started() tells whether its port came up.
+  // Starts the board with the extra options; Started() tells whether its ports (COM3 and any
+  // other "--com N" among the options) came up.
   explicit BenchBoard(const std::vector<std::string>& extraArgs = {});
   BenchBoard(const BenchBoard&) = delete;
   BenchBoard& operator=(const BenchBoard&) = delete;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "air_requests.h"
 #include "board_commands.h"
@@ -17,6 +18,7 @@
 #include "responders/iso14443a_responder.h"
 #include "responders/iso14443b_responder.h"
 #include "responders/iso15693_responder.h"
+#include "responders/nfc_responder.h"
 
 namespace corvex::board {
 namespace {
@@ -63,34 +65,66 @@ Board::Board(BoardSetup setup) : setup_(std::move(setup)), output_(setup_.faults
   registry_.AddResponder(std::make_unique<FeliCaResponder>());
   registry_.AddResponder(std::make_unique<BrisaResponder>());
   registry_.AddResponder(std::make_unique<EpcResponder>());
+  registry_.AddResponder(std::make_unique<NfcResponder>());
   for (const auto& [address, value] : setup_.scenario.RegisterPresets()) {
     state_.registers.Preset(address, value);
   }
   state_.firmwareVersion = setup_.scenario.FirmwareVersion();
   state_.field = setup_.scenario.Field();
   state_.circuit = setup_.scenario.Circuit();
+  state_.nfc.ackFaults = setup_.faults.acks;
+  if (setup_.field == nullptr) {
+    ownField_ = std::make_unique<NfcField>();
+    setup_.field = ownField_.get();
+  }
+  setup_.field->Join(state_);
 }
+
+Board::~Board() { setup_.field->Leave(state_); }
 
 void Board::Receive(std::string_view chars, TimePoint now) {
   if (ExitReached()) return;
-  for (const ReceivedText& received : parser_.Feed(chars, now)) Serve(received, now);
+  if (!setup_.faults.baudPacing) {
+    for (const ReceivedText& received : parser_.Feed(chars, now)) Serve(received, now);
+    return;
+  }
+  // What arrived before these characters goes first, so that they queue behind it.
+  TakeArrivedInput(now);
+  input_.Push(chars, now);
+  TakeArrivedInput(now);
+}
+
+void Board::TakeArrivedInput(TimePoint now) {
+  TimePoint lastArrival{};
+  const std::string arrived = input_.TakeArrived(now, lastArrival);
+  if (arrived.empty()) return;
+  for (const ReceivedText& received : parser_.Feed(arrived, lastArrival)) Serve(received, now);
 }
 
 void Board::Tick(TimePoint now) {
+  TakeArrivedInput(now);
   for (const ReceivedText& received : parser_.Expire(now)) Serve(received, now);
+  for (NfcPeer::Notice& notice : std::exchange(state_.nfc.notices, {})) {
+    if (!notice.note.empty()) Note(notice.note);
+    if (!notice.text.empty()) Queue(std::move(notice.text.append(kLineEnd)), now + notice.delay);
+  }
 }
 
 std::string Board::TakeOutput(TimePoint now) { return output_.TakeDue(now); }
 
 std::optional<TimePoint> Board::NextDeadline() const {
-  const auto silence = parser_.Deadline();
-  const auto output = output_.NextDue();
-  if (!silence) return output;
-  if (!output) return silence;
-  return std::min(*silence, *output);
+  // Another board has left this one something to send: at once.
+  if (!state_.nfc.notices.empty()) return TimePoint::min();
+  std::optional<TimePoint> next;
+  for (const auto deadline : {parser_.Deadline(), output_.NextDue(), input_.NextArrival()}) {
+    if (deadline && (!next || *deadline < *next)) next = deadline;
+  }
+  return next;
 }
 
-bool Board::Finished() const { return ExitReached() && output_.Empty(); }
+bool Board::Finished() const {
+  return ExitReached() && output_.Empty() && state_.nfc.notices.empty();
+}
 
 bool Board::ExitReached() const { return setup_.exitAfter > 0 && texts_ >= setup_.exitAfter; }
 
@@ -111,7 +145,10 @@ void Board::Serve(const ReceivedText& received, TimePoint now) {
     // An error report is a line whoever answered.
     if (lineEnd || reply->starts_with(kErrorStart)) out.append(kLineEnd);
   }
-  if (out.empty()) return;
+  if (!out.empty()) Queue(std::move(out), now);
+}
+
+void Board::Queue(std::string out, TimePoint now) {
   switch (output_.Push(std::move(out), now)) {
     case OutputQueue::Fate::kDropped:
       Note("reply dropped (fault option)");
@@ -145,7 +182,7 @@ Reply Board::AnswerFrame(std::string_view payload) {
   if (!bytes) return ErrorReport(BoardError::kBadParameters);
   if (bytes->empty()) return ErrorReport(BoardError::kUnknownCommand);
   const std::uint8_t code = bytes->front();
-  CommandHandler* handler = registry_.FindCommand(code);
+  CommandHandler* handler = registry_.FindCommand(code, state_.registers);
   if (handler == nullptr) return ErrorReport(BoardError::kUnknownCommand);
   return handler->Handle(code, std::span(*bytes).subspan(1), state_);
 }

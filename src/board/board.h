@@ -3,6 +3,7 @@
 // processes, so one event loop can serve several boards and tests can drive one directly.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -13,6 +14,8 @@
 #include "command_registry.h"
 #include "fault_options.h"
 #include "frame_parser.h"
+#include "input_pacer.h"
+#include "nfc_field.h"
 #include "output_queue.h"
 #include "received_text.h"
 #include "scenario.h"
@@ -26,15 +29,23 @@ struct BoardSetup {
   int exitAfter = 0;              // stop after this many received texts (0: never)
   std::ostream* log = nullptr;    // the board's own notes: errors answered, faults applied
   std::ostream* trace = nullptr;  // every received text, one line each, flushed per line
+  // The radio field shared with the other boards of the process, which must outlive the board;
+  // nullptr: a field of its own.
+  NfcField* field = nullptr;
 };
 
 class Board {
  public:
   explicit Board(BoardSetup setup);
+  // The field knows the board by its address.
+  Board(const Board&) = delete;
+  Board& operator=(const Board&) = delete;
+  ~Board();
 
   void Receive(std::string_view chars, TimePoint now);
 
-  // Ends a text on silence; call when NextDeadline has passed.
+  // Ends a text on silence and sends what other boards of the field had this one tell its host;
+  // call when NextDeadline has passed.
   void Tick(TimePoint now);
 
   // The characters that may go to the host by `now`.
@@ -49,14 +60,19 @@ class Board {
   [[nodiscard]] const std::string& Name() const { return setup_.name; }
 
  private:
+  // With pacing: hands the characters that have arrived by `now` to the parser.
+  void TakeArrivedInput(TimePoint now);
   void Serve(const ReceivedText& received, TimePoint now);
   // `lineEnd` is cleared for an answer that goes without one.
   Reply Answer(const ReceivedText& received, bool& lineEnd);
   Reply AnswerFrame(std::string_view payload);
   [[nodiscard]] bool ExitReached() const;
   void Note(std::string_view text);
+  void Queue(std::string out, TimePoint now);
 
   BoardSetup setup_;
+  std::unique_ptr<NfcField> ownField_;
+  InputPacer input_;  // used with pacing only
   FrameParser parser_;
   CommandRegistry registry_;
   BoardState state_;

@@ -6,9 +6,12 @@
 
 #include "chip_registers.h"
 #include "responders/digital_circuit.h"
+#include "responders/nfc_peer.h"
 #include "tag_field.h"
 
 namespace corvex::board {
+
+class NfcField;
 
 struct BoardState {
   ChipRegisters registers;
@@ -18,6 +21,8 @@ struct BoardState {
   TagField field;
   DigitalCircuit circuit;        // the digital test board; absent unless the scenario has one
   bool digitestListDue = false;  // "CC" answered "test ready:"; the signal list comes next
+  NfcPeer nfc;
+  NfcField* nfcField = nullptr;  // shared with the other boards of the process
 };
 
 }  // namespace corvex::board

@@ -18,11 +18,24 @@ void CommandRegistry::Add(std::unique_ptr<TextHandler> handler) {
 
 void CommandRegistry::AddResponder(std::unique_ptr<AirResponder> responder) {
   AirResponder* registered = responder.get();
-  Add(std::unique_ptr<CommandHandler>(std::move(responder)));
+  for (std::uint8_t code : responder->Codes()) {
+    if (byCode_[code] != nullptr && respondersByCode_[code].empty()) {
+      throw std::logic_error("command code registered twice");
+    }
+    if (byCode_[code] == nullptr) byCode_[code] = registered;
+    respondersByCode_[code].push_back(registered);
+  }
+  commandHandlers_.push_back(std::move(responder));
   responders_.push_back(registered);
 }
 
-CommandHandler* CommandRegistry::FindCommand(std::uint8_t code) const { return byCode_[code]; }
+CommandHandler* CommandRegistry::FindCommand(std::uint8_t code,
+                                             const ChipRegisters& registers) const {
+  for (AirResponder* responder : respondersByCode_[code]) {
+    if (responder->Hears(registers)) return responder;
+  }
+  return byCode_[code];
+}
 
 TextHandler* CommandRegistry::FindText(std::string_view text) const {
   for (const auto& handler : textHandlers_) {

@@ -21,10 +21,14 @@ class CommandRegistry {
   void Add(std::unique_ptr<CommandHandler> handler);
   void Add(std::unique_ptr<TextHandler> handler);
   // Registers a protocol's tags: their own codes as with Add, and a turn at the air requests
-  // while the chip is set for their protocol.
+  // while the chip is set for their protocol. Protocols may share a code (NFC searches for its
+  // peers with 14443A's and FeliCa's commands): it goes to the one the chip is set for.
   void AddResponder(std::unique_ptr<AirResponder> responder);
 
-  [[nodiscard]] CommandHandler* FindCommand(std::uint8_t code) const;
+  // The handler of `code`: of a shared code, the responder that hears with the chip set up as
+  // it is, else the first registered.
+  [[nodiscard]] CommandHandler* FindCommand(std::uint8_t code,
+                                            const ChipRegisters& registers) const;
   // The first registered handler that accepts the text.
   [[nodiscard]] TextHandler* FindText(std::string_view text) const;
   // The first registered responder that hears with the chip set up as it is; nullptr if none.
@@ -33,6 +37,7 @@ class CommandRegistry {
  private:
   std::vector<std::unique_ptr<CommandHandler>> commandHandlers_;
   std::array<CommandHandler*, 256> byCode_{};
+  std::array<std::vector<AirResponder*>, 256> respondersByCode_{};
   std::vector<std::unique_ptr<TextHandler>> textHandlers_;
   std::vector<AirResponder*> responders_;
 };

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "hex_text.h"
+#include "host_exit_text.h"
 
 namespace corvex::board {
 namespace {
@@ -79,6 +80,11 @@ std::vector<ReceivedText> FrameParser::Feed(std::string_view chars, TimePoint no
     // A Digitest packet ends with its ';': answering then, not after a silence, keeps a long
     // run of packets fast.
     if (c == ';' && (pending_.front() == '.' || pending_.front() == ':')) {
+      done.push_back(ClassifyText(std::exchange(pending_, {})));
+      continue;
+    }
+    // A host sets up NFC with "00F" and a frame straight after it, with no silence between.
+    if (pending_ == HostExitText::kText) {
       done.push_back(ClassifyText(std::exchange(pending_, {})));
       continue;
     }

@@ -1,12 +1,15 @@
-// corvex-board: a virtual MXD5230 evaluation board on a pseudo-terminal.
+// corvex-board: virtual MXD5230 evaluation boards, each on a pseudo-terminal, in one radio
+// field.
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "board.h"
 #include "event_loop.h"
+#include "nfc_field.h"
 #include "options.h"
 #include "port_link.h"
 #include "pty.h"
@@ -42,36 +45,51 @@ int main(int argc, char** argv) {
       break;
   }
 
-  BoardSetup setup;
-  setup.name = "COM" + std::to_string(options.com);
-  setup.faults = options.faults;
-  setup.exitAfter = options.exitAfter;
-  setup.log = &std::cerr;
-  if (options.scenarioFile.empty()) {
-    setup.scenario = Scenario::Default();
-  } else if (setup.scenario.Load(options.scenarioFile, error) != 0) {
-    return Fail(error, kBadOptions);
-  }
-  std::ofstream trace;
-  if (!options.traceFile.empty()) {
-    trace.open(options.traceFile, std::ios::out | std::ios::trunc);
-    if (!trace) return Fail("cannot write trace file " + options.traceFile.string(), kFailed);
-    setup.trace = &trace;
-  }
-
   auto signals = SignalWatch::Open(error);
   if (!signals) return Fail(error, kFailed);
-  auto pty = Pty::Open(error);
-  if (!pty) return Fail(error, kFailed);
-  auto link = PortLink::Create(options.portDir / setup.name, pty->SlavePath(), error);
-  if (!link) return Fail(error, kFailed);
-  std::cout << setup.name << " -> " << pty->SlavePath() << std::endl;
 
-  Board board(std::move(setup));
+  // Every board is set up before any serves, so the field is whole when the first host comes.
+  NfcField field;
+  std::vector<std::unique_ptr<std::ofstream>> traces;
+  std::vector<Pty> ptys;
+  std::vector<PortLink> links;
+  std::vector<std::unique_ptr<Board>> boards;
+  for (const PortOptions& port : options.boards) {
+    BoardSetup setup;
+    setup.name = "COM" + std::to_string(port.com);
+    setup.faults = port.faults;
+    setup.exitAfter = port.exitAfter;
+    setup.log = &std::cerr;
+    setup.field = &field;
+    if (port.scenarioFile.empty()) {
+      setup.scenario = Scenario::Default();
+    } else if (setup.scenario.Load(port.scenarioFile, error) != 0) {
+      return Fail(error, kBadOptions);
+    }
+    if (!port.traceFile.empty()) {
+      auto& trace = traces.emplace_back(
+          std::make_unique<std::ofstream>(port.traceFile, std::ios::out | std::ios::trunc));
+      if (!*trace) return Fail("cannot write trace file " + port.traceFile.string(), kFailed);
+      setup.trace = trace.get();
+    }
+    auto pty = Pty::Open(error);
+    if (!pty) return Fail(error, kFailed);
+    auto link = PortLink::Create(options.portDir / setup.name, pty->SlavePath(), error);
+    if (!link) return Fail(error, kFailed);
+    ptys.push_back(std::move(*pty));
+    links.push_back(std::move(*link));
+    boards.push_back(std::make_unique<Board>(std::move(setup)));
+  }
+  for (std::size_t i = 0; i < boards.size(); ++i) {
+    std::cout << boards[i]->Name() << " -> " << ptys[i].SlavePath() << std::endl;
+  }
+
   EventLoop loop(*signals);
-  loop.Add(board, *pty);
+  for (std::size_t i = 0; i < boards.size(); ++i) loop.Add(*boards[i], ptys[i]);
   const EventLoop::End end = loop.Run();
-  link->Remove();
-  if (end == EventLoop::End::kFinished) pty->WaitUntilRead(kLinger);
+  for (PortLink& link : links) link.Remove();
+  if (end == EventLoop::End::kFinished) {
+    for (const Pty& pty : ptys) pty.WaitUntilRead(kLinger);
+  }
   return end == EventLoop::End::kFailed ? kFailed : 0;
 }

@@ -1,22 +1,29 @@
-// The command line of corvex-board.
+// The command line of corvex-board. Each "--com N" adds a board; the options after it are that
+// board's, and options before the first "--com" apply to every board.
 #pragma once
 
 #include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fault_options.h"
 
 namespace corvex::board {
 
-struct BoardOptions {
-  std::filesystem::path portDir;
+// One board of the process and what the command line gave it.
+struct PortOptions {
   int com = -1;
   std::filesystem::path traceFile;     // empty: no trace
   std::filesystem::path scenarioFile;  // empty: power-on settings and the default field
   FaultOptions faults;
   int exitAfter = 0;
+};
+
+struct BoardOptions {
+  std::filesystem::path portDir;
+  std::vector<PortOptions> boards;  // in the order of their "--com"
 };
 
 enum class OptionsResult { kServe, kHelp, kError };

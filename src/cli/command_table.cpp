@@ -9,9 +9,9 @@ namespace corvex::cli {
 namespace {
 
 // A new command is one file under commands/ and one row here.
-constexpr std::array<const Command*, 8> kCommandTable = {
-    &kPortsCommand,  &kDetectCommand, &kSendCommand, &kSendRawCommand,
-    &kModuleCommand, &kFindCommand,   &kRunCommand,  &kDigitestCommand,
+constexpr std::array<const Command*, 10> kCommandTable = {
+    &kPortsCommand, &kDetectCommand, &kSendCommand,     &kSendRawCommand, &kModuleCommand,
+    &kFindCommand,  &kRunCommand,    &kDigitestCommand, &kNfcSendCommand, &kNfcTargetCommand,
 };
 
 }  // namespace

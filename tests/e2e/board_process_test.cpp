@@ -2,13 +2,9 @@
 // executable through its port link.
 #include "board_process.h"
 
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <poll.h>
 #include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -17,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "host_port.h"
 #include "run_process.h"
 #include "temp_dir.h"
 
@@ -28,58 +25,7 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 namespace fs = std::filesystem;
 
-// Generous: only a broken board ever waits this long.
-constexpr int kReplyLimitMs = 3000;
-
-// The host side of the port: the link opened and set raw, as a serial program would.
-class HostPort {
- public:
-  explicit HostPort(const fs::path& link) : fd_(open(link.c_str(), O_RDWR | O_NOCTTY)) {
-    if (fd_ < 0) return;
-    termios settings{};
-    tcgetattr(fd_, &settings);
-    cfmakeraw(&settings);
-    tcsetattr(fd_, TCSANOW, &settings);
-  }
-  HostPort(const HostPort&) = delete;
-  HostPort& operator=(const HostPort&) = delete;
-  ~HostPort() {
-    if (fd_ >= 0) close(fd_);
-  }
-
-  [[nodiscard]] bool IsOpen() const { return fd_ >= 0; }
-
-  void Write(const std::string& text) const {
-    ASSERT_EQ(write(fd_, text.data(), text.size()), static_cast<ssize_t>(text.size()));
-  }
-
-  // Everything up to and including the next "\r\n" ("" if none comes).
-  std::string ReadLine() {
-    for (;;) {
-      const auto end = pending_.find("\r\n");
-      if (end != std::string::npos) {
-        std::string line = pending_.substr(0, end + 2);
-        pending_.erase(0, end + 2);
-        return line;
-      }
-      pollfd pfd{fd_, POLLIN, 0};
-      if (poll(&pfd, 1, kReplyLimitMs) <= 0) return "";
-      char buffer[512];
-      const ssize_t count = read(fd_, buffer, sizeof buffer);
-      if (count <= 0) return "";
-      pending_.append(buffer, static_cast<std::size_t>(count));
-    }
-  }
-
-  std::string Exchange(const std::string& text) {
-    Write(text);
-    return ReadLine();
-  }
-
- private:
-  int fd_;
-  std::string pending_;
-};
+using testing::HostPort;
 
 const std::string kIdentify = "0108000304FF0000";
 const std::string kVersion = "0108000304FE0000";

@@ -21,9 +21,6 @@ constexpr unsigned kUpdate = 0x0008;
 constexpr std::size_t kServiceCountAt = 2 + 8;
 constexpr unsigned kMaxServices = 16;
 
-// A slot byte says "one slot fewer than a power of two".
-bool ValidSlots(std::uint8_t slots) { return slots <= 0x0F && ((slots + 1) & slots) == 0; }
-
 bool HasServiceList(std::span<const std::uint8_t> request) {
   if (request.size() <= kServiceCountAt) return false;
   const unsigned services = request[kServiceCountAt];
@@ -33,12 +30,19 @@ bool HasServiceList(std::span<const std::uint8_t> request) {
 
 }  // namespace
 
+bool ValidPollingSlots(std::uint8_t slots) { return slots <= 0x0F && ((slots + 1) & slots) == 0; }
+
+std::string PollingAnswer(const std::array<std::uint8_t, 8>& idm,
+                          const std::array<std::uint8_t, 8>& pmm) {
+  return std::string(kPollingAnswer) + HexText(idm) + HexText(pmm);
+}
+
 FeliCaResponder::FeliCaResponder()
     : ProtocolResponder(kFirstIsoControl, kLastIsoControl, {kPolling}) {}
 
 Reply FeliCaResponder::AnswerCommand(std::uint8_t /*code*/, std::span<const std::uint8_t> params,
                                      BoardState& state) {
-  if (params.size() != 1 || !ValidSlots(params[0])) {
+  if (params.size() != 1 || !ValidPollingSlots(params[0])) {
     return ErrorReport(BoardError::kBadParameters);
   }
   if (!Hears(state.registers)) return "[]";
@@ -46,7 +50,7 @@ Reply FeliCaResponder::AnswerCommand(std::uint8_t /*code*/, std::span<const std:
   std::vector<std::string> answers;
   for (const FeliCaCard& card : state.field.felica) {
     if (answers.size() == slots) break;
-    answers.push_back(std::string(kPollingAnswer) + HexText(card.idm) + HexText(card.pmm));
+    answers.push_back(PollingAnswer(card.idm, card.pmm));
   }
   return AnswerGroups(answers);
 }

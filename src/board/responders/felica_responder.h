@@ -11,9 +11,19 @@
 // While the chip is switched off: "[x06]".
 #pragma once
 
+#include <array>
+#include <string>
+
 #include "responders/protocol_responder.h"
 
 namespace corvex::board {
+
+// Polling's time-slot byte: one slot fewer than a power of two, 1 to 16 slots.
+[[nodiscard]] bool ValidPollingSlots(std::uint8_t slots);
+
+// One answer to Polling, without its brackets: length and response code, IDm, PMm.
+[[nodiscard]] std::string PollingAnswer(const std::array<std::uint8_t, 8>& idm,
+                                        const std::array<std::uint8_t, 8>& pmm);
 
 class FeliCaResponder final : public ProtocolResponder {
  public:

@@ -35,24 +35,6 @@ constexpr std::uint8_t kReservedCid = 0x0F;
 // T0 of an ATS: TA(1), which lists the divisors the card offers, follows.
 constexpr std::uint8_t kTaPresent = 0x10;
 
-// The UID the way anticollision delivers it: each cascade level's UID bytes followed by its
-// check byte, the exclusive or of the level's four bytes (the cascade tag counted, not sent).
-Bytes CascadeForm(const Bytes& uid) {
-  Bytes form;
-  for (std::size_t next = 0; next < uid.size();) {
-    const bool last = uid.size() - next == kLastLevelBytes;
-    const std::size_t count = last ? kLastLevelBytes : kLastLevelBytes - 1;
-    std::uint8_t check = last ? 0 : kCascadeTag;
-    for (std::size_t i = 0; i < count; ++i) {
-      form.push_back(uid[next + i]);
-      check ^= uid[next + i];
-    }
-    form.push_back(check);
-    next += count;
-  }
-  return form;
-}
-
 bool ValidSelectLength(std::size_t bytes) { return bytes == 5 || bytes == 9 || bytes == 13; }
 
 Card* SelectedCard(std::vector<Card>& cards) {
@@ -101,6 +83,22 @@ Reply ProtocolBlock(Card& card, std::span<const std::uint8_t> request, bool ppsA
 }
 
 }  // namespace
+
+Bytes CascadeForm(const Bytes& uid) {
+  Bytes form;
+  for (std::size_t next = 0; next < uid.size();) {
+    const bool last = uid.size() - next == kLastLevelBytes;
+    const std::size_t count = last ? kLastLevelBytes : kLastLevelBytes - 1;
+    std::uint8_t check = last ? 0 : kCascadeTag;
+    for (std::size_t i = 0; i < count; ++i) {
+      form.push_back(uid[next + i]);
+      check ^= uid[next + i];
+    }
+    form.push_back(check);
+    next += count;
+  }
+  return form;
+}
 
 Iso14443AResponder::Iso14443AResponder()
     : ProtocolResponder(kFirstIsoControl, kLastIsoControl, {kAnticollision, kSelect}) {}

@@ -14,9 +14,15 @@
 // Other lengths of "A0" and "A2": "[x05]"; while the chip is switched off: "[x06]".
 #pragma once
 
+#include <vector>
+
 #include "responders/protocol_responder.h"
 
 namespace corvex::board {
+
+// A UID the way anticollision delivers it: each cascade level's UID bytes followed by its check
+// byte, the exclusive or of the level's four bytes (the cascade tag counted, not sent).
+[[nodiscard]] std::vector<std::uint8_t> CascadeForm(const std::vector<std::uint8_t>& uid);
 
 class Iso14443AResponder final : public ProtocolResponder {
  public:

@@ -13,5 +13,7 @@ extern const Command kModuleCommand;
 extern const Command kPortsCommand;
 extern const Command kRunCommand;
 extern const Command kDigitestCommand;
+extern const Command kNfcSendCommand;
+extern const Command kNfcTargetCommand;
 
 }  // namespace corvex::cli

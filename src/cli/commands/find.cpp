@@ -1,9 +1,6 @@
 // find: the Find tags search without a window, one round after another, each printed as it
 // ends; SIGINT or SIGTERM ends the search once the round under way is whole.
-#include <signal.h>
-
 #include <array>
-#include <csignal>
 #include <iostream>
 #include <limits>
 #include <string>
@@ -13,6 +10,7 @@
 #include "commands/commands.h"
 #include "protocols/tag_search.h"
 #include "session.h"
+#include "stop_signals.h"
 
 namespace corvex::cli {
 namespace {
@@ -24,37 +22,6 @@ struct FindRequest {
   SearchSelection selection;
   int rounds = 1;  // 0: until a signal
   bool json = false;
-};
-
-volatile std::sig_atomic_t stopRequested = 0;
-
-extern "C" void RequestStop(int /*signal*/) { stopRequested = 1; }
-
-// SIGINT and SIGTERM ask the search to stop after the round under way; a second one, with the
-// default action back, ends the program at once. The previous actions come back at the end.
-class StopSignals {
- public:
-  StopSignals() {
-    stopRequested = 0;
-    struct sigaction action {};
-    action.sa_handler = &RequestStop;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESETHAND;
-    sigaction(SIGINT, &action, &previousInt_);
-    sigaction(SIGTERM, &action, &previousTerm_);
-  }
-  StopSignals(const StopSignals&) = delete;
-  StopSignals& operator=(const StopSignals&) = delete;
-  ~StopSignals() {
-    sigaction(SIGINT, &previousInt_, nullptr);
-    sigaction(SIGTERM, &previousTerm_, nullptr);
-  }
-
-  [[nodiscard]] static bool Requested() { return stopRequested != 0; }
-
- private:
-  struct sigaction previousInt_ {};
-  struct sigaction previousTerm_ {};
 };
 
 // Names each poll that failed on stderr with the reason the log got.

@@ -91,7 +91,7 @@ TEST_F(BoardTest, EchoSendsEachTextBackBeforeItsReply) {
 }
 
 TEST_F(BoardTest, UnframedTexts) {
-  EXPECT_EQ(Send("00F"), "");
+  EXPECT_EQ(Send("00F"), "[00]\r\n");
   EXPECT_EQ(Send("XYZ"), "[x02]\r\n");
   EXPECT_EQ(Send("0108000304FF1111"), "[x02]\r\n");
   EXPECT_EQ(Send("0109000304FF0000"), "[x03]\r\n");
@@ -158,6 +158,30 @@ TEST_F(BoardTest, FaultsAreNotedInTheLog) {
   EXPECT_EQ(Exchange("FE"), "");
   EXPECT_EQ(Exchange("FE"), "W0/1\r\n");
   EXPECT_EQ(log_.str(), "COM3: reply dropped (fault option)\nCOM3: reply garbled (fault option)\n");
+}
+
+// A host writes a frame at once; a paced line brings it in one character per 86.8 us, so the
+// board answers only once the last character would have come.
+TEST_F(BoardTest, BaudPacingTakesTheHostsCharactersAtLineSpeed) {
+  BoardSetup setup;
+  setup.faults.baudPacing = true;
+  Make(std::move(setup));
+  const std::string frame = Framed("FE");  // 16 characters
+  board_->Receive(frame, now_);
+  const TimePoint lastArrives = now_ + 16 * OutputQueue::kCharTime;
+  EXPECT_EQ(board_->NextDeadline(), now_ + OutputQueue::kCharTime);
+  board_->Tick(lastArrives - OutputQueue::kCharTime);
+  EXPECT_EQ(board_->TakeOutput(lastArrives), "") << "answered before the frame was whole";
+  EXPECT_EQ(board_->NextDeadline(), lastArrives);
+  // Characters written meanwhile queue behind the ones still on the line.
+  board_->Receive(frame, lastArrives - OutputQueue::kCharTime);
+  board_->Tick(lastArrives);
+  const std::string reply = "V1.0\r\n";
+  EXPECT_EQ(board_->TakeOutput(lastArrives + 6 * OutputQueue::kCharTime), reply);
+  board_->Tick(lastArrives + 15 * OutputQueue::kCharTime);
+  EXPECT_EQ(board_->NextDeadline(), lastArrives + 16 * OutputQueue::kCharTime);
+  board_->Tick(lastArrives + 16 * OutputQueue::kCharTime);
+  EXPECT_EQ(board_->TakeOutput(lastArrives + 30 * OutputQueue::kCharTime), reply);
 }
 
 }  // namespace

@@ -5,20 +5,24 @@
 #include "board_commands.h"
 #include "chip_commands.h"
 #include "host_exit_text.h"
+#include "responders/felica_responder.h"
+#include "responders/iso14443a_responder.h"
 #include "responders/iso15693_responder.h"
+#include "responders/nfc_responder.h"
 
 namespace corvex::board {
 namespace {
 
 TEST(CommandRegistryTest, FindsHandlersByCodeAndText) {
   CommandRegistry registry;
+  const ChipRegisters registers;
   registry.Add(std::make_unique<BoardCommands>());
   registry.Add(std::make_unique<ChipCommands>());
   registry.Add(std::make_unique<HostExitText>());
-  EXPECT_NE(registry.FindCommand(0xFF), nullptr);
-  EXPECT_NE(registry.FindCommand(0x13), nullptr);
-  EXPECT_NE(registry.FindCommand(0xFF), registry.FindCommand(0x13));
-  EXPECT_EQ(registry.FindCommand(0x99), nullptr);
+  EXPECT_NE(registry.FindCommand(0xFF, registers), nullptr);
+  EXPECT_NE(registry.FindCommand(0x13, registers), nullptr);
+  EXPECT_NE(registry.FindCommand(0xFF, registers), registry.FindCommand(0x13, registers));
+  EXPECT_EQ(registry.FindCommand(0x99, registers), nullptr);
   EXPECT_NE(registry.FindText("00F"), nullptr);
   EXPECT_EQ(registry.FindText("00F0"), nullptr);
 }
@@ -32,12 +36,57 @@ TEST(CommandRegistryTest, ACodeCannotBeClaimedTwice) {
 TEST(CommandRegistryTest, FindsTheResponderOfTheProtocolTheChipIsSetFor) {
   CommandRegistry registry;
   registry.AddResponder(std::make_unique<Iso15693Responder>());
-  EXPECT_NE(registry.FindCommand(Iso15693Responder::kInventory), nullptr);
   ChipRegisters registers;
+  EXPECT_NE(registry.FindCommand(Iso15693Responder::kInventory, registers), nullptr);
   registers.Write(ChipRegisters::kIsoControl, 0x07);
-  EXPECT_EQ(registry.FindResponder(registers), registry.FindCommand(Iso15693Responder::kInventory));
+  EXPECT_EQ(registry.FindResponder(registers),
+            registry.FindCommand(Iso15693Responder::kInventory, registers));
   registers.Write(ChipRegisters::kIsoControl, 0x21);
   EXPECT_EQ(registry.FindResponder(registers), nullptr);
+}
+
+// NFC finds its peers with 14443A's anticollision and select and FeliCa's polling.
+TEST(CommandRegistryTest, ASharedCodeGoesToTheProtocolTheChipIsSetFor) {
+  CommandRegistry registry;
+  registry.AddResponder(std::make_unique<Iso14443AResponder>());
+  registry.AddResponder(std::make_unique<FeliCaResponder>());
+  registry.AddResponder(std::make_unique<NfcResponder>());
+  ChipRegisters registers;
+  registers.Write(ChipRegisters::kIsoControl, 0x08);
+  CommandHandler* iso14443a = registry.FindCommand(Iso14443AResponder::kAnticollision, registers);
+  registers.Write(ChipRegisters::kIsoControl, 0x1A);
+  CommandHandler* felica = registry.FindCommand(FeliCaResponder::kPolling, registers);
+  registers.Write(ChipRegisters::kIsoControl, 0x31);
+  CommandHandler* nfc = registry.FindCommand(NfcResponder::kFrameCommand, registers);
+  EXPECT_EQ(registry.FindCommand(Iso14443AResponder::kAnticollision, registers), nfc);
+  EXPECT_EQ(registry.FindCommand(Iso14443AResponder::kSelect, registers), nfc);
+  EXPECT_EQ(registry.FindCommand(FeliCaResponder::kPolling, registers), nfc);
+  EXPECT_NE(nfc, iso14443a);
+  EXPECT_NE(nfc, felica);
+  // Set for none of them: the first registered answers, as it did alone.
+  registers.Write(ChipRegisters::kIsoControl, 0x00);
+  EXPECT_EQ(registry.FindCommand(Iso14443AResponder::kSelect, registers), iso14443a);
+  EXPECT_EQ(registry.FindCommand(FeliCaResponder::kPolling, registers), felica);
+}
+
+// A board command that happens to use the NFC frame command's code.
+class FrameCommandClaim final : public CommandHandler {
+ public:
+  [[nodiscard]] std::vector<std::uint8_t> Codes() const override {
+    return {NfcResponder::kFrameCommand};
+  }
+  Reply Handle(std::uint8_t, std::span<const std::uint8_t>, BoardState&) override {
+    return std::nullopt;
+  }
+};
+
+TEST(CommandRegistryTest, OnlyRespondersShareCodes) {
+  CommandRegistry plainFirst;
+  plainFirst.Add(std::make_unique<FrameCommandClaim>());
+  EXPECT_THROW(plainFirst.AddResponder(std::make_unique<NfcResponder>()), std::logic_error);
+  CommandRegistry responderFirst;
+  responderFirst.AddResponder(std::make_unique<NfcResponder>());
+  EXPECT_THROW(responderFirst.Add(std::make_unique<FrameCommandClaim>()), std::logic_error);
 }
 
 }  // namespace

@@ -51,15 +51,27 @@ TEST_F(FrameParserTest, BackToBackFramesInOneWriteAreDeliveredOneByOne) {
 }
 
 TEST_F(FrameParserTest, TextWithoutFrameWaitsForSilence) {
-  EXPECT_TRUE(parser_.Feed("00", t0_).empty());
-  EXPECT_TRUE(parser_.Feed("F", t0_ + milliseconds(3)).empty());
+  EXPECT_TRUE(parser_.Feed("XY", t0_).empty());
+  EXPECT_TRUE(parser_.Feed("Z", t0_ + milliseconds(3)).empty());
   const TimePoint deadline = t0_ + milliseconds(3) + FrameParser::kDefaultSilence;
   EXPECT_EQ(parser_.Deadline(), deadline);
   EXPECT_TRUE(parser_.Expire(deadline - std::chrono::nanoseconds(1)).empty());
   const auto done = parser_.Expire(deadline);
   ASSERT_EQ(done.size(), 1u);
   EXPECT_EQ(done[0].kind, Kind::kUnframed);
+  EXPECT_EQ(done[0].text, "XYZ");
+  EXPECT_FALSE(parser_.Deadline().has_value());
+}
+
+// A host setting up NFC writes "00F" and its next frame without a pause.
+TEST_F(FrameParserTest, ExitTextEndsAtOnceSoAFrameStraightAfterItIsItsOwn) {
+  EXPECT_TRUE(parser_.Feed("00", t0_).empty());
+  const auto done = parser_.Feed("F010A0003041000210000", t0_);
+  ASSERT_EQ(done.size(), 2u);
+  EXPECT_EQ(done[0].kind, Kind::kUnframed);
   EXPECT_EQ(done[0].text, "00F");
+  EXPECT_EQ(done[1].kind, Kind::kFrame);
+  EXPECT_EQ(done[1].payload, "100021");
   EXPECT_FALSE(parser_.Deadline().has_value());
 }
 
@@ -107,7 +119,7 @@ TEST_P(FrameParserSilenceTest, TextEndedBySilenceIsClassified) {
 INSTANTIATE_TEST_SUITE_P(
     Texts, FrameParserSilenceTest,
     ::testing::Values(
-        SilenceCase{"00F", Kind::kUnframed, {}, ""}, SilenceCase{"XYZ", Kind::kUnframed, {}, ""},
+        SilenceCase{"0F", Kind::kUnframed, {}, ""}, SilenceCase{"XYZ", Kind::kUnframed, {}, ""},
         // A host rounds the length of an odd payload down.
         SilenceCase{"0108000304ABC0000", Kind::kFrame, {}, "ABC"},
         SilenceCase{"0108000304FF1111", Kind::kMalformed, BoardError::kMalformed, ""},

@@ -104,6 +104,16 @@ TEST_F(NfcScriptRunTest, ActiveInitiatorExchangesData) {
               ElementsAre("00F", "100021013A", "D403D4F1", "D408D4160000044142", "D404D40801"));
 }
 
+// A program selects a target its own SDD line found, as the page does after its SDD.
+TEST_F(NfcScriptRunTest, SelectNamesATargetTheProgramsSddFound) {
+  board.Answer("A001", "[080123456F]");
+  board.Answer("A2", "[20]");
+  EXPECT_EQ(Run({"set_protocol", "SDD", "set UID 08012345", "select"}), "[20]");
+  EXPECT_THAT(board.Payloads(), ElementsAre("00F", "1000210131", "D403D4F0", "A001",
+                                            "A2080123456F"));
+  EXPECT_EQ(NfcSelectionAnswer(), "20");
+}
+
 TEST_F(NfcScriptRunTest, GenerateCidMakesANewIdentifier) {
   const std::string before = NfcParams().cid;
   Run({"generate_CID"});

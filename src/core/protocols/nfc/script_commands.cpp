@@ -3,6 +3,7 @@
 #include <array>
 
 #include "log/log.h"
+#include "protocols/nfc/replies.h"
 #include "protocols/nfc/requests.h"
 #include "protocols/nfc/transfer.h"
 #include "script/line_reader.h"
@@ -65,6 +66,16 @@ void SendFile(std::string& reply) {
 
 constexpr std::array<ModuleAction, 2> kActions = {&Generate, &SendFile};
 
+// As on the page, the targets an SDD or Polling line found become the ones a "select" line can
+// name (set UID), and a Select's answer is noted; the reply stays as the board gave it.
+int ExchangeAndNoteTargets(int index, std::string& reply) {
+  const int result = NfcExchange(index, reply);
+  if (result == 0 && (index == nfc::kSdd || index == nfc::kSelect || index == nfc::kPolling)) {
+    ParseNfcUidReply(index, reply);
+  }
+  return result;
+}
+
 }  // namespace
 
 constinit const ModuleVocabulary kVocabularyNfc = {kCommandKeywords, kFlagNames, kValueNames};
@@ -72,7 +83,7 @@ constinit const ModuleVocabulary kVocabularyNfc = {kCommandKeywords, kFlagNames,
 int HandleNfcCommand(int execute, std::string_view line, std::string_view fileName, int lineNumber,
                      std::string& reply) {
   static constexpr ProtocolLines kLines = {.keywords = kCommandKeywords,
-                                           .send = &NfcExchange,
+                                           .send = &ExchangeAndNoteTargets,
                                            .setProtocol = &SetNfcProtocol,
                                            .set = &HandleSet,
                                            .flag = &HandleFlag,

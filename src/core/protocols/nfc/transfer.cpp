@@ -156,19 +156,15 @@ int SendNfcFile(NfcTransferView& view, std::string& status) {
   file.close();
   summary.rate =
       summary.seconds == 0 ? 0.0 : static_cast<double>(summary.bytesSent) / summary.seconds;
-  const bool whole = result == 0 && summary.unacknowledged == 0;
-  LogMessage(FormatText(whole ? kSummaryLine : kLossSummaryLine,
-                        static_cast<long long>(summary.bytesSent), summary.seconds, summary.rate));
-  if (result != 0) {
+  summary.refused = result != 0;
+  for (const std::string& line : NfcSendSummaryLines(summary)) LogMessage(line);
+  if (summary.refused) {
     status = kFailedStatus;
   } else if (summary.unacknowledged != 0) {
     status = FormatText(kLostStatus, summary.unacknowledged, summary.sends);
   } else {
     status = kSentStatus;
   }
-  LogMessage(summary.unacknowledged == 0
-                 ? std::string(kNoRetriesLine)
-                 : FormatText(kRetriesLine, summary.unacknowledged, summary.sends));
 
   view.ProgressHidden();
   SetNfcTransmittingFlag(0);
@@ -178,6 +174,15 @@ int SendNfcFile(NfcTransferView& view, std::string& status) {
   portShowFrames();
   ResumeLogPane();
   return result;
+}
+
+std::array<std::string, 2> NfcSendSummaryLines(const NfcSendSummary& summary) {
+  const bool whole = !summary.refused && summary.unacknowledged == 0;
+  return {FormatText(whole ? kSummaryLine : kLossSummaryLine,
+                     static_cast<long long>(summary.bytesSent), summary.seconds, summary.rate),
+          summary.unacknowledged == 0
+              ? std::string(kNoRetriesLine)
+              : FormatText(kRetriesLine, summary.unacknowledged, summary.sends)};
 }
 
 // A tick must not wait on a quiet board: every read takes only what has come.

@@ -6,6 +6,7 @@
 // show they learn through NfcTransferView.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -48,7 +49,12 @@ struct NfcSendSummary {
   int unacknowledged = 0;
   int seconds = 0;
   double rate = 0;
+  bool refused = false;  // the reader link refused a send, which ended the transfer
 };
+
+// The lines a transfer's log ends with: "DONE; ..." ("INCOMPLETE; ..." when a packet went
+// unacknowledged or a send was refused) and the retries.
+std::array<std::string, 2> NfcSendSummaryLines(const NfcSendSummary& summary);
 
 // A file the receiver has closed: complete, or kept under its name with ".part" appended.
 struct NfcReceivedFile {

@@ -1,0 +1,90 @@
+// nfc-send: one file to an NFC target, as the NFC-PP page's "Connect" and "Send" do, then
+// "Disconnect".
+#include <iostream>
+#include <string>
+
+#include "commands/commands.h"
+#include "commands/nfc_mode.h"
+#include "protocols/nfc/connect.h"
+#include "protocols/nfc/requests.h"
+#include "protocols/nfc/transfer.h"
+#include "session.h"
+#include "text/sha256.h"
+
+namespace corvex::cli {
+namespace {
+
+constexpr std::array kNfcSendOptions = {kNfcSpeedOption, kNfcActiveOption};
+
+struct NfcSendRequest {
+  std::string path;
+  NfcMode mode;
+};
+
+// The summary lines go to stdout as the transfer ends.
+class SendSummary final : public NfcTransferView {
+ public:
+  void SendFinished(const NfcSendSummary& summary) override {
+    for (const std::string& line : NfcSendSummaryLines(summary)) std::cout << line << '\n';
+    std::cout << std::flush;
+  }
+};
+
+int RunNfcSend(const NfcSendRequest& request, Session& session) {
+  const auto digest = Sha256OfFile(request.path);
+  if (!digest) {
+    std::cerr << "corvex-cli: cannot read " << request.path << '\n';
+    return kExitFailed;
+  }
+  if (!session.ChoosePort()) return kExitFailed;
+  if (SetUpNfcLink(request.mode, false) != 0) return kExitFailed;
+  std::cout << *digest << "  " << request.path << std::endl;
+  if (ConnectNfcTarget() != NfcConnectResult::kConnected) {
+    std::cerr << "corvex-cli: no NFC link to a target\n";
+    return kExitFailed;
+  }
+  NfcParams().fileName = request.path;
+  SendSummary view;
+  std::string status;
+  const int result = SendNfcFile(view, status);
+  if (result == 9) std::cerr << "corvex-cli: " << nfc::kCanNotOpenMessage << request.path << '\n';
+  DisconnectNfcTarget();
+  return result == 0 && status == nfc::kSentStatus ? kExitDone : kExitFailed;
+}
+
+std::variant<CommandRun, UsageError> ParseNfcSend(const ParsedArguments& arguments) {
+  if (arguments.Operands().size() != 1) return UsageError{"'nfc-send' takes 1 argument"};
+  auto mode = ReadNfcMode(arguments);
+  if (auto* error = std::get_if<UsageError>(&mode)) return std::move(*error);
+  NfcSendRequest request{arguments.Operands().front(), std::get<NfcMode>(mode)};
+  return CommandRun([request](Session& session) { return RunNfcSend(request, session); });
+}
+
+}  // namespace
+
+constinit const Command kNfcSendCommand = {
+    .name = "nfc-send",
+    .synopsis = "nfc-send FILE [--speed 106|212|424] [--active]",
+    .summary = "send FILE to an NFC target as the NFC-PP page does",
+    .help =
+        "Sets the board up as NFC initiator, activates the target in the field (as the NFC-PP\n"
+        "page's \"Connect\"), sends FILE as its \"Send\" does, one packet of at most 74 bytes\n"
+        "at a time after a header naming the file, and ends the link (\"Disconnect\"). Prints\n"
+        "the file's SHA-256 and its path, then the transfer's summary lines:\n"
+        "  DONE; 100 bytes transfered in 0 seconds (0).\n"
+        "      No retries.\n"
+        "A packet the target did not acknowledge is not sent again; the summary then begins\n"
+        "with INCOMPLETE and counts the retries.\n"
+        "\n"
+        "options:\n"
+        "  --speed RATE  the bit rate in kbit/s: 106 (default), 212 or 424\n"
+        "  --active      active communication mode (default: passive)\n"
+        "\n"
+        "Exit status: 0 when every packet was acknowledged; 1 when no target was activated, a\n"
+        "send was refused or the file cannot be read, or any packet went unacknowledged; 2 for\n"
+        "a usage error.\n",
+    .options = kNfcSendOptions,
+    .parse = &ParseNfcSend,
+};
+
+}  // namespace corvex::cli

@@ -1,0 +1,146 @@
+// nfc-target: the NFC-PP page's target receive without a window. Files go into the folder
+// given; each file and each plain message is printed as it arrives.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "commands/commands.h"
+#include "commands/nfc_mode.h"
+#include "protocols/nfc/requests.h"
+#include "protocols/nfc/transfer.h"
+#include "session.h"
+#include "stop_signals.h"
+#include "text/sha256.h"
+
+namespace corvex::cli {
+namespace {
+
+constexpr std::array kNfcTargetOptions = {OptionSpec{"--save-in", "DIR"}, kNfcSpeedOption,
+                                          kNfcActiveOption, OptionSpec{"--for", "SECONDS"}};
+
+// The page's receive timer.
+constexpr std::chrono::milliseconds kTickPeriod(20);
+
+struct NfcTargetRequest {
+  std::string folder;
+  NfcMode mode;
+  std::optional<std::chrono::seconds> duration;  // until a signal when empty
+};
+
+// A message comes from the other side of the link: its control characters are shown as \xNN
+// so that it stays one line and cannot steer a terminal.
+std::string Escaped(std::string_view text) {
+  std::string shown;
+  for (const char c : text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (code < 0x20 || code == 0x7F || c == '\\') {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", code);
+      shown += escaped;
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+// One line per file ("file", name, bytes received, bytes announced, SHA-256 of what was
+// written) and per message ("message", its text), fields separated by tabs. A received name has
+// no control characters, so no tab.
+class ReceiveReport final : public NfcTransferView {
+ public:
+  void MessageReceived(std::string_view text) override {
+    std::cout << "message\t" << Escaped(text) << std::endl;
+  }
+
+  void FileReceived(const NfcReceivedFile& file) override {
+    if (!file.complete) incomplete_ = true;
+    std::cout << "file\t" << file.name << '\t' << file.received << '\t' << file.announced << '\t'
+              << Sha256OfFile(file.path).value_or("-") << std::endl;
+  }
+
+  [[nodiscard]] bool AnyIncomplete() const { return incomplete_; }
+
+ private:
+  bool incomplete_ = false;
+};
+
+int RunNfcTarget(const NfcTargetRequest& request, Session& session) {
+  if (!session.ChoosePort()) return kExitFailed;
+  NfcParams().folderName = request.folder;
+  if (SetUpNfcLink(request.mode, true) != 0) return kExitFailed;
+  const StopSignals signals;
+  ReceiveReport report;
+  {
+    NfcPortLink link;
+    NfcReceiver receiver(report, link);
+    const auto start = std::chrono::steady_clock::now();
+    auto tick = start;
+    while (!StopSignals::Requested() && (!request.duration || tick - start < *request.duration)) {
+      receiver.Tick();
+      // A tick that ran long is not made up for with a burst of ticks.
+      tick = std::max(tick + kTickPeriod, std::chrono::steady_clock::now());
+      std::this_thread::sleep_until(tick);
+    }
+    // The receiver closes a file still open as it stands, and reports it.
+  }
+  return report.AnyIncomplete() ? kExitFailed : kExitDone;
+}
+
+std::variant<CommandRun, UsageError> ParseNfcTarget(const ParsedArguments& arguments) {
+  if (!arguments.Operands().empty()) return UsageError{"'nfc-target' takes no argument"};
+  NfcTargetRequest request;
+  const auto folder = arguments.Value("--save-in");
+  if (!folder) return UsageError{"'nfc-target' needs '--save-in DIR'"};
+  std::error_code error;
+  if (!std::filesystem::is_directory(*folder, error)) {
+    return UsageError{"'--save-in' names no folder: '" + *folder + "'"};
+  }
+  request.folder = *folder;
+  auto mode = ReadNfcMode(arguments);
+  if (auto* modeError = std::get_if<UsageError>(&mode)) return std::move(*modeError);
+  request.mode = std::get<NfcMode>(mode);
+  if (const auto seconds = arguments.Value("--for")) {
+    const auto count = ParseCount(*seconds, 1, std::numeric_limits<int>::max());
+    if (!count)
+      return UsageError{"'--for' takes a number of seconds, 1 or more, not '" + *seconds + "'"};
+    request.duration = std::chrono::seconds(*count);
+  }
+  return CommandRun([request](Session& session) { return RunNfcTarget(request, session); });
+}
+
+}  // namespace
+
+constinit const Command kNfcTargetCommand = {
+    .name = "nfc-target",
+    .synopsis = "nfc-target --save-in DIR [--speed 106|212|424] [--active] [--for SECONDS]",
+    .summary = "receive NFC files and messages as the NFC-PP page's target does",
+    .help =
+        "Sets the board up as NFC target and receives as the NFC-PP page does in target mode,\n"
+        "polling the board every 20 ms, until SIGINT or SIGTERM or the time given. Files go\n"
+        "into DIR under the last component of the name their sender gave; a file that stops\n"
+        "short of the size announced is kept as NAME.part. Prints one line per file and per\n"
+        "plain message as it arrives, fields separated by tabs:\n"
+        "  file     NAME  BYTES-RECEIVED  BYTES-ANNOUNCED  SHA-256 of what was written\n"
+        "  message  TEXT (control characters shown as \\xNN)\n"
+        "\n"
+        "options:\n"
+        "  --save-in DIR    the folder for received files (required)\n"
+        "  --speed RATE     the bit rate in kbit/s: 106 (default), 212 or 424\n"
+        "  --active         active communication mode (default: passive)\n"
+        "  --for SECONDS    stop after this many seconds\n"
+        "\n"
+        "Exit status: 0 when every file arrived whole, 1 when no board answered or a file\n"
+        "arrived incomplete, 2 for a usage error.\n",
+    .options = kNfcTargetOptions,
+    .parse = &ParseNfcTarget,
+};
+
+}  // namespace corvex::cli
