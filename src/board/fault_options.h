@@ -25,7 +25,7 @@ struct FaultOptions {
   std::chrono::milliseconds delay{0};  // each reply leaves this much later
   std::optional<std::chrono::milliseconds> splitGap{};  // each reply leaves in two pieces
   bool baudPacing = false;  // characters leave no faster than a 115200 bit/s 8N1 line
-  AckFaults acks;
+  AckFaults acks{};
 
   friend bool operator==(const FaultOptions&, const FaultOptions&) = default;
 };

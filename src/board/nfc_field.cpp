@@ -12,8 +12,6 @@ using Link = NfcPeer::Link;
 
 constexpr std::uint8_t kTargetDigit = 0x20;
 constexpr std::uint8_t kInitiatorDigit = 0x30;
-constexpr std::uint8_t kRateDigit = 0x0F;
-constexpr std::string_view kLinkDown = "[s0]";
 
 bool ValidRate(std::uint8_t rate) {
   return (rate >= 0x1 && rate <= 0x3) || (rate >= 0x9 && rate <= 0xB);
@@ -26,14 +24,15 @@ std::optional<std::uint8_t> NfcMode(const BoardState& board) {
   if (role == Role::kNone || !board.chipEnabled) return std::nullopt;
   const std::uint8_t mode = board.registers.Read(ChipRegisters::kIsoControl);
   const std::uint8_t roleDigit = role == Role::kTarget ? kTargetDigit : kInitiatorDigit;
-  if ((mode & ~kRateDigit) != roleDigit || !ValidRate(mode & kRateDigit)) return std::nullopt;
+  if ((mode & ~NfcPeer::kRateDigit) != roleDigit || !ValidRate(mode & NfcPeer::kRateDigit))
+    return std::nullopt;
   return mode;
 }
 
 void EndNfcLink(BoardState& target) {
   NfcPeer& peer = target.nfc;
   if (peer.link == Link::kActivated || peer.link == Link::kDeselected) {
-    peer.Tell(std::string(kLinkDown));
+    peer.Tell(std::string(NfcPeer::kLinkDown));
   }
   peer.link = Link::kIdle;
   peer.initiator = nullptr;
@@ -67,7 +66,8 @@ BoardState* NfcField::TargetFor(const BoardState& initiator) const {
   for (BoardState* board : boards_) {
     if (board->nfc.role != Role::kTarget) continue;
     const auto targetMode = NfcMode(*board);
-    if (!targetMode || (*targetMode & kRateDigit) != (*mode & kRateDigit)) continue;
+    if (!targetMode || (*targetMode & NfcPeer::kRateDigit) != (*mode & NfcPeer::kRateDigit))
+      continue;
     if (board->nfc.initiator == nullptr || board->nfc.initiator == &initiator) return board;
   }
   return nullptr;

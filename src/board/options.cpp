@@ -120,7 +120,8 @@ std::string_view Usage() {
          "  --split-gap MS       send each reply in two pieces, MS milliseconds apart\n"
          "  --exit-after N       exit after N texts received (their replies sent); the\n"
          "                       first board to get there ends the process\n"
-         "  --baud-pacing        send no faster than a 115200 bit/s 8N1 line\n"
+         "  --baud-pacing        send no faster than a 115200 bit/s 8N1 line (every board,\n"
+         "                       wherever given)\n"
          "  --drop-ack-every N   NFC: lose every Nth acknowledgement of a data exchange\n"
          "  --late-ack-every N   NFC: deliver every Nth acknowledgement late (--ack-delay)\n"
          "  --ack-delay MS       NFC: how late a late acknowledgement comes (default 150);\n"
@@ -132,13 +133,15 @@ OptionsResult ParseOptions(std::span<const std::string_view> args, BoardOptions&
   Given defaults;
   std::vector<Given> boards;
   bool sharedTrace = false;
+  bool baudPacing = false;
   const auto current = [&]() -> Given& { return boards.empty() ? defaults : boards.back(); };
 
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string_view arg = args[i];
     if (arg == "--help" || arg == "-h") return OptionsResult::kHelp;
+    // Both ends of a link run at the line's speed: pacing is every board's, wherever given.
     if (arg == "--baud-pacing") {
-      current().port.faults.baudPacing = true;
+      baudPacing = true;
       continue;
     }
     const bool isCom = arg == "--com";
@@ -184,7 +187,10 @@ OptionsResult ParseOptions(std::span<const std::string_view> args, BoardOptions&
     }
   }
   options.boards.clear();
-  for (const Given& given : boards) options.boards.push_back(Settled(given));
+  for (const Given& given : boards) {
+    options.boards.push_back(Settled(given));
+    options.boards.back().faults.baudPacing = baudPacing;
+  }
   return CheckBoards(options, sharedTrace, error) ? OptionsResult::kServe : OptionsResult::kError;
 }
 

@@ -177,7 +177,7 @@ TEST_P(NfcTransferBoardTest, TheCoresInitiatorSendsAFileToTheTargetsHost) {
 
 INSTANTIATE_TEST_SUITE_P(
     Boards, NfcTransferBoardTest,
-    ::testing::Values(TransferCase{{"--baud-pacing", "--com", "4", "--baud-pacing"}, "[DONE]"},
+    ::testing::Values(TransferCase{{"--com", "4", "--baud-pacing"}, "[DONE]"},
                       // On either board, the second acknowledgement is lost.
                       TransferCase{{"--com", "4", "--drop-ack-every", "2"}, "[LOST-1/3]"},
                       TransferCase{{"--drop-ack-every", "2", "--com", "4"}, "[LOST-1/3]"},

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,6 +37,11 @@ struct NfcPeer {
   };
 
   static constexpr std::size_t kNfcid3Length = 10;
+  // The low digit of an NFC mode byte: bit rate and passive or active mode.
+  static constexpr std::uint8_t kRateDigit = 0x0F;
+  // What a target's host reads when the link comes up and when it ends.
+  static constexpr std::string_view kLinkUp = "[s1]";
+  static constexpr std::string_view kLinkDown = "[s0]";
 
   // `text` for the host, `delay` late; a note for the board's log.
   void Tell(std::string text, Duration delay = {}) {

@@ -50,7 +50,6 @@ constexpr std::size_t kWakeUpBytes = NfcPeer::kNfcid3Length + 1;
 constexpr std::size_t kDidBytes = 1;
 constexpr std::size_t kMinDataExchangeBytes = 3;
 
-constexpr std::uint8_t kRateDigit = 0x0F;
 constexpr std::uint8_t kPassive106 = 0x01;
 constexpr std::uint8_t kActive106 = 0x09;
 constexpr std::uint8_t kFirstActive = kActive106;
@@ -62,8 +61,6 @@ constexpr std::array<std::uint8_t, 8> kTargetPmm = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF
 constexpr std::string_view kDone = "[00]";
 constexpr std::string_view kNoAnswer = "[]";
 constexpr std::string_view kSelected = "[20]";
-constexpr std::string_view kLinkUp = "[s1]";
-constexpr std::string_view kLinkDown = "[s0]";
 
 std::string Bracketed(std::span<const std::uint8_t> bytes) { return "[" + HexText(bytes) + "]"; }
 
@@ -130,7 +127,7 @@ Reply Polling(Params params, BoardState& state) {
   if (params.size() != 1 || !ValidPollingSlots(params[0])) {
     return ErrorReport(BoardError::kBadParameters);
   }
-  const auto rate = *NfcMode(state) & kRateDigit;
+  const auto rate = *NfcMode(state) & NfcPeer::kRateDigit;
   BoardState* target = TargetFor(state);
   // Polling is for 212 and 424 kbit/s.
   if (target == nullptr || rate == kPassive106 || rate == kActive106) {
@@ -190,14 +187,14 @@ Reply SetUpInitiator(Params body, BoardState& state) {
 Reply Attribute(Params body, BoardState& state) {
   if (body.size() != kAttributeBytes) return ErrorReport(BoardError::kBadParameters);
   BoardState* target = TargetFor(state);
-  const bool active = (*NfcMode(state) & kRateDigit) >= kFirstActive;
+  const bool active = (*NfcMode(state) & NfcPeer::kRateDigit) >= kFirstActive;
   if (target == nullptr || (target->nfc.initiator != &state && !active)) {
     return std::string(kNoAnswer);
   }
   target->nfc.initiator = &state;
   target->nfc.link = Link::kActivated;
   target->nfc.did = body[NfcPeer::kNfcid3Length];
-  Notify(*target, kLinkUp);
+  Notify(*target, NfcPeer::kLinkUp);
   return std::string(kDone);
 }
 
@@ -207,7 +204,7 @@ Reply WakeUp(Params body, BoardState& state) {
   if (target == nullptr || target->nfc.link != Link::kDeselected) return std::string(kNoAnswer);
   target->nfc.link = Link::kActivated;
   target->nfc.did = body[NfcPeer::kNfcid3Length];
-  Notify(*target, kLinkUp);
+  Notify(*target, NfcPeer::kLinkUp);
   return std::string(kDone);
 }
 
@@ -248,7 +245,7 @@ Reply Request(std::uint8_t command, Params body, BoardState& state) {
   if (command == kDeselect && link == Link::kActivated) {
     target->nfc.link = Link::kDeselected;
     target->nfc.packetUnanswered = false;
-    Notify(*target, kLinkDown);
+    Notify(*target, NfcPeer::kLinkDown);
     return std::string(kDone);
   }
   if (command == kRelease && (link == Link::kActivated || link == Link::kDeselected)) {

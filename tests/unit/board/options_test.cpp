@@ -128,8 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(BoardsCase{{"--com", "3", "--com", "4"}, {Port(3), Port(4)}},
                       BoardsCase{{"--baud-pacing", "--com", "3", "--com", "4"},
                                  {Port(3, Paced()), Port(4, Paced())}},
+                      // Pacing is the lines' speed: every board's, wherever given.
                       BoardsCase{{"--com", "3", "--com", "4", "--baud-pacing"},
-                                 {Port(3), Port(4, Paced())}},
+                                 {Port(3, Paced()), Port(4, Paced())}},
                       BoardsCase{{"--com", "3", "--trace", "a", "--com", "4", "--trace", "b"},
                                  {Port(3, {}, "a"), Port(4, {}, "b")}},
                       // A lone board may take its options on either side of its --com.
