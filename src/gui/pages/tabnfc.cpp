@@ -22,6 +22,7 @@
 #include "link/link.h"
 #include "log/log.h"
 #include "pages/protocol_page.h"
+#include "protocols/nfc/connect.h"
 #include "protocols/nfc/replies.h"
 #include "protocols/nfc/requests.h"
 #include "protocols/protocol_gate.h"
@@ -352,12 +353,8 @@ void CTabNFC::FillNfcUidCombo() {
 
 void CTabNFC::OnNfcConnect() {
   UpdateData(true);
-  std::string reply;
   if (NfcConnectedFlag() != 0) {
-    // Whatever the target answers, the link ends here.
-    NfcExchange(nfc::kDeselect, reply);
-    NfcExchange(nfc::kRelease, reply);
-    SetNfcConnectedFlag(0);
+    DisconnectNfcTarget();
     RepaintIndicator(kConnectedIndicator);
     SetItemText(kConnect, kConnectCaption);
     for (const int id : kLinkCommandIds) EnableControl(id, false);
@@ -373,44 +370,13 @@ void CTabNFC::OnNfcConnect() {
     // A set-up that failed has said why.
     if (!protocolSet()) return;
   }
-  bool sddFailed = false;
-  bool selectFailed = false;
-  bool answerUnusable = false;
-  bool selected = false;
-  for (int attempt = 0; attempt < kConnectAttempts && !selected; ++attempt) {
-    if (NfcExchange(nfc::kSdd, reply) != 0) {
-      sddFailed = true;
-      break;
-    }
-    if (ParseNfcUidReply(nfc::kSdd, reply) != 0) continue;
-    NfcParams().uid = NfcUidTable().front().display;
-    if (NfcExchange(nfc::kSelect, reply) != 0) {
-      selectFailed = true;
-      break;
-    }
-    selected = ParseNfcUidReply(nfc::kSelect, reply) == 0;
-    answerUnusable = !selected;
-  }
-  if (!selected) {
-    if (answerUnusable) {
-      ShowError(kNewCidMessage);
-    } else if (sddFailed) {
-      ShowError(kSddFailedMessage);
-    } else if (selectFailed) {
-      ShowError(kSelectFailedMessage);
-    } else {
-      ShowError(kNoTargetMessage);
-    }
-    return;
-  }
-
   NfcParameterBlock& params = NfcParams();
   params.did = did_;
   params.sendBitRate = transmitBitRate_;
   params.receiveBitRate = receiveBitRate_;
-  if (NfcExchange(nfc::kAttribute, reply) != 0) return;
+  // Failures have been shown, or are in the log.
+  if (ConnectNfcTarget() != NfcConnectResult::kConnected) return;
   FillNfcUidCombo();
-  SetNfcConnectedFlag(1);
   RepaintIndicator(kConnectedIndicator);
   SetItemText(kConnect, kDisconnectCaption);
   for (const int id : {kData, kSend, kBrowseFile}) EnableControl(id, true);

@@ -89,17 +89,10 @@ inline constexpr std::string_view kDisconnectCaption = "Disconnect";
 // What the indicators show; their colour is what they tell.
 inline constexpr std::string_view kIndicatorText = "     ";
 
-inline constexpr std::string_view kSddFailedMessage = "SDD failed";
-inline constexpr std::string_view kSelectFailedMessage = "Select failed";
-inline constexpr std::string_view kNewCidMessage = "Set new target CID number";
-inline constexpr std::string_view kNoTargetMessage = "No target found";
 inline constexpr std::string_view kSelectFileMessage = "Select a file";
 
 // The file chooser of "Browse" beside "File to Send".
 inline constexpr std::string_view kSendFileFilter = "All Files (*.*)|*.*||";
-
-// How many SDD rounds Connect makes before it gives up.
-inline constexpr int kConnectAttempts = 5;
 
 }  // namespace tabnfc
 
