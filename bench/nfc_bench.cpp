@@ -73,8 +73,8 @@ class Retries final : public corvex::NfcTransferView {
 }  // namespace
 
 int main() {
-  // Options after a --com are that board's: both lines are paced.
-  const corvex::bench::BenchBoard board({"--baud-pacing", "--com", "4", "--baud-pacing"});
+  // Pacing is every board's.
+  const corvex::bench::BenchBoard board({"--com", "4", "--baud-pacing"});
   if (!board.Started()) return 1;
   const std::filesystem::path dir = board.PortDirectory();
   const std::filesystem::path source = dir / "bench.bin";
