@@ -30,7 +30,8 @@ MainWindowFixture::~MainWindowFixture() {
 }
 
 void MainWindowFixture::StartBoard(int com, std::vector<std::string> extraArgs) {
-  extraArgs.insert(extraArgs.end(), {"--trace", "board-trace.txt"});
+  // Right after its --com, so that the trace is this board's whatever other boards follow.
+  extraArgs.insert(extraArgs.begin(), {"--trace", "board-trace.txt"});
   board_ = std::make_unique<BoardProcess>(dir.Path(), com, std::move(extraArgs));
 }
 
