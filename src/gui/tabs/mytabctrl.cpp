@@ -62,10 +62,9 @@ CMyTabCtrl::CMyTabCtrl(QWidget* parent)
   layout->addWidget(tabBar_);
   layout->addWidget(pageFrame, 1);
 
-  pages_ = {new CTab15693(pageFrame),      new CTab14443A(pageFrame),
-            new CTab14443B(pageFrame),     new CTabFeliCa(pageFrame),
-            new CTabFindTags(pageFrame),   new CTabRegisters(pageFrame),
-            new CTabNFC(pageFrame), new CTabTest(pageFrame)};
+  pages_ = {new CTab15693(pageFrame),  new CTab14443A(pageFrame),   new CTab14443B(pageFrame),
+            new CTabFeliCa(pageFrame), new CTabFindTags(pageFrame), new CTabRegisters(pageFrame),
+            new CTabNFC(pageFrame),    new CTabTest(pageFrame)};
   detail::AssignPageIndexes();
 }
 

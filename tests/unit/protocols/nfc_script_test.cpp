@@ -109,8 +109,8 @@ TEST_F(NfcScriptRunTest, SelectNamesATargetTheProgramsSddFound) {
   board.Answer("A001", "[080123456F]");
   board.Answer("A2", "[20]");
   EXPECT_EQ(Run({"set_protocol", "SDD", "set UID 08012345", "select"}), "[20]");
-  EXPECT_THAT(board.Payloads(), ElementsAre("00F", "1000210131", "D403D4F0", "A001",
-                                            "A2080123456F"));
+  EXPECT_THAT(board.Payloads(),
+              ElementsAre("00F", "1000210131", "D403D4F0", "A001", "A2080123456F"));
   EXPECT_EQ(NfcSelectionAnswer(), "20");
 }
 
