@@ -108,7 +108,7 @@ elseif(STEP STREQUAL "contents")
   endif()
 
 elseif(STEP STREQUAL "lintian")
-  execute_process(COMMAND ${LINTIAN} --fail-on error --no-tag-display-limit ${deb}
+  execute_process(COMMAND ${LINTIAN} --fail-on error --tag-display-limit 0 ${deb}
                   RESULT_VARIABLE status OUTPUT_VARIABLE report ERROR_VARIABLE report)
   message("${report}")
   if(NOT status EQUAL 0)
