@@ -82,11 +82,12 @@ elseif(STEP STREQUAL "contents")
     if(NOT EXISTS ${root}/usr/bin/${program})
       message(SEND_ERROR "usr/bin/${program} is missing")
     endif()
-    # Each page is its program's own help, with the options as its help gives them.
+    # Each page is its program's own help, with the options as its help gives them: every one
+    # of them takes --port-dir.
     run(page gzip -dc ${root}/usr/share/man/man1/${program}.1.gz)
     string(TOUPPER ${program} title)
     expect_match("${page}" "\n\\.TH ${title} \"1\" \"[^\"]+\" \"${program} ${VERSION}\"" "${program}.1")
-    expect_match("${page}" "\\\\-\\\\-help" "${program}.1")
+    expect_match("${page}" "\\\\fB\\\\-\\\\-port\\\\-dir\\\\fR" "${program}.1")
   endforeach()
 
   set(doc ${root}/usr/share/doc/corvex)
