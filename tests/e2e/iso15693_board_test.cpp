@@ -103,7 +103,6 @@ class Iso15693BoardTest : public ::testing::Test {
     return testing::TracePayloads(dir.ReadFile("trace"));
   }
 
-
   [[nodiscard]] std::vector<std::string> PayloadsAfterSetUp() const {
     const auto payloads = Payloads();
     if (payloads.size() < kSetUpPayloads.size()) return {};

@@ -205,7 +205,8 @@ TEST_F(RunCommandTest, ACommandThatCannotBeSentStopsTheRunWith3) {
   EXPECT_EQ(result.exitStatus, 3);
   EXPECT_EQ(result.err,
             "corvex-cli: Failed to open port COM9\n"
-            "corvex-cli: COM9 (" + (dir.Path() / "COM9").string() + "): missing\n");
+            "corvex-cli: COM9 (" +
+                (dir.Path() / "COM9").string() + "): missing\n");
   EXPECT_THAT(Log(), Contains("------------------------> before"));
   EXPECT_THAT(Log(), Not(Contains("------------------------> after")));
 }

@@ -60,7 +60,6 @@ class TagSearchBoardTest : public ::testing::Test {
     return testing::TracePayloads(dir.ReadFile("trace"));
   }
 
-
   void KillBoard() { board_->Kill(); }
 
   testing::TempDir dir;
