@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -127,15 +126,6 @@ class NfcPeersCliTest : public NfcCliTest {
     ASSERT_THAT(dir.ReadFile("com4.trace"), HasSubstr("D40DD40C"));
   }
 
-  // A file of `size` bytes that are not text.
-  std::string WriteFile(const std::string& name, std::size_t size) const {
-    std::mt19937 random(static_cast<unsigned>(size));
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(random());
-    std::ofstream(dir.Path() / name, std::ios::binary) << bytes;
-    return Path(name);
-  }
-
   testing::ProcessResult Send(const std::string& path) const {
     return Cli({"--port", "COM3", "--log", Path("sender.log"), "nfc-send", path});
   }
@@ -161,7 +151,7 @@ TEST_F(NfcPeersCliTest, FilesOfEveryPacketBoundaryArriveWhole) {
   // Empty; one byte; one short of a packet, a packet, one over; two packets exactly.
   for (const std::size_t size : {0, 1, 73, 74, 75, 148}) {
     const std::string name = "f" + std::to_string(size) + ".bin";
-    const std::string path = WriteFile(name, size);
+    const std::string path = dir.WriteBinaryFile(name, size);
     const std::string digest = Sha256OfFile(path).value();
     const auto sent = Send(path);
     EXPECT_EQ(sent.exitStatus, 0) << name << ": " << sent.err;
@@ -180,7 +170,7 @@ TEST_F(NfcPeersCliTest, FilesOfEveryPacketBoundaryArriveWhole) {
 // byte, since only acknowledgements can be late.
 TEST_F(NfcPeersCliTest, SixtyFourKibibytesArriveWhole) {
   StartPeers();
-  const std::string path = WriteFile("big.bin", 64 * 1024);
+  const std::string path = dir.WriteBinaryFile("big.bin", 64 * 1024);
   const std::string digest = Sha256OfFile(path).value();
   const auto sent = Send(path);
   EXPECT_EQ(target_->ReadLine(), FileLine("big.bin", 65536, 65536, digest));
@@ -200,7 +190,7 @@ TEST_F(NfcPeersCliTest, LostOrLateAcknowledgementsAreNeverReportedAsDone) {
   for (const auto& fault : std::vector<std::vector<std::string>>{{"--drop-ack-every", "3"},
                                                                  {"--late-ack-every", "4"}}) {
     StartPeers(fault);
-    const std::string path = WriteFile("a.bin", 1000);
+    const std::string path = dir.WriteBinaryFile("a.bin", 1000);
     const auto sent = Send(path);
     EXPECT_EQ(sent.exitStatus, 1) << fault[0];
     EXPECT_THAT(sent.out, HasSubstr("\nINCOMPLETE; 1000 bytes transfered in ")) << fault[0];
@@ -251,7 +241,7 @@ TEST_F(NfcPeersCliTest, HeadersNamingOtherFoldersWriteOnlyIntoTheFolder) {
 // status its check reads.
 TEST_F(NfcPeersCliTest, ATestProgramSendsAMessageAndAFile) {
   StartPeers();
-  const std::string path = WriteFile("p.bin", 200);
+  const std::string path = dir.WriteBinaryFile("p.bin", 200);
   std::ofstream(dir.Path() / "nfc.tp") << "module NFC\n"
                                           "set_protocol\n"
                                           "SDD\n"

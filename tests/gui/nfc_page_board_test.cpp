@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -46,14 +45,6 @@ class NfcPageBoardTest : public testing::MainWindowFixture {
     return image.pixelColor(image.width() / 2, image.height() / 2);
   }
 
-  [[nodiscard]] std::string WriteFile(const std::string& name, std::size_t size) const {
-    std::mt19937 random(static_cast<unsigned>(size));
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(random());
-    std::ofstream(dir.Path() / name, std::ios::binary) << bytes;
-    return (dir.Path() / name).string();
-  }
-
   void StartCli(const std::vector<std::string>& command) {
     std::vector<std::string> arguments = {"--port-dir", dir.Path().string(),
                                           "--port",     "COM4",
@@ -76,7 +67,7 @@ TEST_F(NfcPageBoardTest, InitiatorConnectsAndSendsAFileToATargetProgram) {
   EXPECT_EQ(Colour(kConnectedIndicator), kGreen);
   EXPECT_TRUE(Page().IsControlEnabled(kSend));
 
-  const std::string path = WriteFile("page.bin", 500);
+  const std::string path = dir.WriteBinaryFile("page.bin", 500);
   Page().SetItemText(kFileToSend, path);
   Click(Page(), kSend);
   EXPECT_EQ(Colour(kTransmittingIndicator), kRed);
@@ -98,7 +89,7 @@ TEST_F(NfcPageBoardTest, TargetReceivesAFileFromASenderProgramIntoSaveIn) {
   Click(Page(), kSetProtocol);
   ASSERT_TRUE(Page().IsTimerRunning(kReceiveTimer));
 
-  const std::string path = WriteFile("sent.bin", 1000);
+  const std::string path = dir.WriteBinaryFile("sent.bin", 1000);
   StartCli({"nfc-send", path});
   // The link comes up, the file arrives, the link goes down: both indicators go green on the
   // way and are red at the end.

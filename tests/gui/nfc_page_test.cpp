@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "dirdialog/folder_chooser.h"
+#include "link/hex_field.h"
 #include "link/link.h"
 #include "main_window_fixture.h"
 #include "pages/tabnfc.h"
@@ -64,20 +65,9 @@ constexpr std::array<int, 13> kSequenceIds = {
     kSdd,      kSelect,  kPolling, kAttribute, kWakeUp, kParameterSelection, kDataExchange,
     kDeselect, kRelease, kUid,     kData,      kSend,   kBrowseFile};
 
-std::string Hex(std::string_view text) {
-  std::string digits;
-  for (const char c : text) {
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    const auto byte = static_cast<unsigned char>(c);
-    digits += kDigits[byte >> 4];
-    digits += kDigits[byte & 0xF];
-  }
-  return digits;
-}
-
 // A packet as a target board reports it: packet number, length field, data digits.
 std::string Item(unsigned lengthFlags, std::string_view data) {
-  const std::string digits = Hex(data);
+  const std::string digits = BytesToHex(data);
   char field[5];
   std::snprintf(field, sizeof field, "%4.4X", lengthFlags + static_cast<unsigned>(digits.size()));
   return "[00" + std::string(field) + digits + "]";
@@ -515,7 +505,7 @@ TEST_F(NfcPageTest, SendsTheChosenFileWithTheIndicatorAndTheProgressBar) {
   // The header, four full packets and the last four bytes.
   const auto payloads = board.Payloads();
   ASSERT_EQ(payloads.size(), before + 6);
-  EXPECT_EQ(payloads[before], "D417D41600C022" + Hex("<<FILE>>a.bin;300"));
+  EXPECT_EQ(payloads[before], "D417D41600C022" + BytesToHex("<<FILE>>a.bin;300"));
   EXPECT_EQ(payloads.back(), "D40AD41600400878787878");
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(seen.front().value, 0);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -59,6 +60,14 @@ std::string TempDir::ReadFile(const std::string& name) const {
   std::ostringstream content;
   content << in.rdbuf();
   return content.str();
+}
+
+std::string TempDir::WriteBinaryFile(const std::string& name, std::size_t size) const {
+  std::mt19937 random(static_cast<unsigned>(size));
+  std::string bytes(size, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  std::ofstream(path_ / name, std::ios::binary) << bytes;
+  return (path_ / name).string();
 }
 
 }  // namespace corvex::testing

@@ -4,6 +4,7 @@
 // toolkit's own state included) writes into the user's home.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -23,6 +24,10 @@ class TempDir {
 
   // Whole content of a file in the directory ("" when it does not exist).
   [[nodiscard]] std::string ReadFile(const std::string& name) const;
+
+  // Writes `size` bytes that are not text (the same for the same size) into a file of the
+  // directory; returns its path.
+  std::string WriteBinaryFile(const std::string& name, std::size_t size) const;
 
  private:
   std::filesystem::path path_;
