@@ -128,7 +128,7 @@ int Scenario::Parse(std::string_view text, std::string& error) {
   Json document;
   try {
     document = Json::parse(text);
-  } catch (const Json::parse_error& failure) {
+  } catch (const Json::exception& failure) {  // a syntax error, or a number too large for a double
     error = "not valid JSON: " + std::string(JsonMessage(failure.what()));
     return 1;
   }

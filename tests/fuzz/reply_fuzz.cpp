@@ -7,10 +7,13 @@
 
 #include "link/hex_field.h"
 #include "link/reply_groups.h"
+#include "log/log.h"
 #include "protocols/felica/replies.h"
 #include "protocols/iso14443a/replies.h"
 #include "protocols/iso14443b/replies.h"
 #include "protocols/iso15693/replies.h"
+#include "protocols/nfc/replies.h"
+#include "protocols/nfc/requests.h"
 
 namespace {
 
@@ -37,9 +40,33 @@ void DecodeAsEveryCardModule(std::string_view reply) {
   corvex::FirmwareErrorCode(reply);
 }
 
+void DecodeAsIso15693(std::string_view reply) {
+  const auto inventory = corvex::DecodeInventory15693(reply);
+  Check(inventory.uids.size() <= corvex::kMaxUids15693);
+  Check(inventory.rows.size() <= static_cast<std::size_t>(corvex::kInventorySlots15693));
+  corvex::DecodeTagError15693(reply);
+  corvex::DecodeReadSingleBlock15693(reply);
+  for (const int blocks : {1, 2, 3, 8}) corvex::DecodeReadMultipleBlocks15693(reply, blocks);
+  corvex::DecodeSystemInfo15693(reply);
+}
+
+// What an NFC initiator's SDD, Select and Polling answers leave for the page and the programs.
+void DecodeAsNfc(std::string_view reply) {
+  for (const int kind : {corvex::nfc::kSdd, corvex::nfc::kSelect, corvex::nfc::kPolling}) {
+    const int status = corvex::ParseNfcUidReply(kind, reply);
+    Check(status == 0 || status == 1);
+    Check(corvex::NfcUidTable().size() <= corvex::nfc::kMaxUids);
+  }
+  // The errors it showed went to the log; start each input with an empty pane.
+  corvex::ClearLog();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The log file is not what is being fuzzed.
+  static const bool quietLog = (corvex::SetLogFilePath("/dev/null"), true);
+  (void)quietLog;
   const std::string_view reply(reinterpret_cast<const char*>(data), size);
   const auto groups = corvex::ReplyGroups(reply);
   Check(groups.size() <= corvex::kMaxReplyGroups);
@@ -59,7 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!cursor.empty()) cursor.remove_prefix(1);  // step over the character that ended it
   }
   corvex::IsFirmwareErrorReply(reply);
-  corvex::DecodeTagError15693(reply);
+  DecodeAsIso15693(reply);
   DecodeAsEveryCardModule(reply);
+  DecodeAsNfc(reply);
   return 0;
 }

@@ -149,6 +149,9 @@ INSTANTIATE_TEST_SUITE_P(
     TopLevel, BadScenarioTest,
     ::testing::Values(
         BadScenario{"[]", "expected one JSON object"},
+        // Well-formed, but beyond what a double holds: refused, not thrown out of the board.
+        BadScenario{R"({"version": 2E004015000})",
+                    "not valid JSON: number overflow parsing '2E004015000'"},
         BadScenario{R"({"tag": []})", "unknown key \"tag\""},
         BadScenario{R"({"version": ""})", "version: expected a non-empty text"},
         BadScenario{R"({"version": 1})", "version: expected a non-empty text"},
