@@ -1,0 +1,294 @@
+// What the user of corvex-cli sees when the line to the board misbehaves: replies dropped,
+// garbled, split in two or late, and a board that exits in the middle of a run. One table per
+// feature, each row naming the fault (corvex-board's fault options) and what comes of it: the
+// exit status, the messages, the files written. Every row also ends within its time-outs, and
+// every log it leaves is whole, its last lines the last thing that happened.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "board_process.h"
+#include "interactive_process.h"
+#include "log_lines.h"
+#include "run_process.h"
+#include "temp_dir.h"
+#include "text/sha256.h"
+
+namespace corvex {
+namespace {
+
+namespace fs = std::filesystem;
+
+using ::testing::Contains;
+using ::testing::ElementsAreArray;
+using ::testing::HasSubstr;
+using ::testing::IsEmpty;
+using ::testing::Not;
+using ::testing::StartsWith;
+
+const fs::path kExamples = fs::path(CORVEX_SOURCE_DIR) / "examples";
+const fs::path kFindTagsField = kExamples / "scenarios" / "find-tags.json";
+
+// Every read that gets nothing at all ends after this, rather than after the 42.5 s that the
+// normal time-outs allow a dropped reply; a reply that has begun still ends after its silence.
+constexpr const char* kReplyWaitMs = "300";
+// Many times what any row takes: a program still running then hangs, and is killed.
+constexpr std::chrono::milliseconds kWatchdog(20000);
+
+class LineFaultTest : public ::testing::Test {
+ protected:
+  void StartBoard(std::vector<std::string> options) { board.emplace(dir.Path(), 3, options); }
+
+  // corvex-cli on the board's port, its reads cut short as above.
+  [[nodiscard]] testing::ProcessResult Cli(std::vector<std::string> arguments) const {
+    arguments.insert(arguments.begin(), {"--port-dir", dir.Path().string(), "--port", "COM3",
+                                         "--reply-timeout", kReplyWaitMs});
+    auto result = testing::RunProcess(CORVEX_CLI_EXECUTABLE, arguments, std::nullopt, kWatchdog);
+    EXPECT_FALSE(result.timedOut) << "corvex-cli still ran after " << kWatchdog.count() << " ms";
+    return result;
+  }
+
+  // `text` with "{link}" standing for the link of the board's port COM<com>.
+  [[nodiscard]] std::string WithLink(std::string text, int com = 3) const {
+    const std::string link = (dir.Path() / ("COM" + std::to_string(com))).string();
+    for (std::size_t at; (at = text.find("{link}")) != std::string::npos;) {
+      text.replace(at, 6, link);
+    }
+    return text;
+  }
+  [[nodiscard]] std::vector<std::string> WithLink(std::vector<std::string> lines) const {
+    for (std::string& line : lines) line = WithLink(line);
+    return lines;
+  }
+
+  // The log's message texts; every line of it must be whole.
+  [[nodiscard]] std::vector<std::string> WholeLog(
+      const std::string& name = "rfid-reader.log") const {
+    const std::string log = dir.ReadFile(name);
+    EXPECT_FALSE(log.empty()) << name;
+    std::vector<std::string> texts = testing::LogTexts(log);
+    EXPECT_THAT(texts, Not(Contains(StartsWith("<unended>")))) << name;
+    return texts;
+  }
+
+  // The log is whole and its last lines are `end` ("{link}" as in WithLink).
+  void ExpectLogEnd(const std::vector<std::string>& end,
+                    const std::string& name = "rfid-reader.log") const {
+    const std::vector<std::string> log = WholeLog(name);
+    ASSERT_GE(log.size(), end.size()) << name;
+    EXPECT_THAT(std::vector<std::string>(log.end() - static_cast<long>(end.size()), log.end()),
+                ElementsAreArray(WithLink(end)))
+        << name;
+  }
+
+  testing::TempDir dir;
+  std::optional<testing::BoardProcess> board;
+};
+
+// The texts a board that exits leaves behind: the line hung up, and the port is gone.
+const std::string kLost =
+    "Lost the link on COM3 ({link}): hang-up; the next exchange opens the port again";
+const std::vector<std::string> kPortGone = {"COM3", "Failed to open port COM3",
+                                            "COM3 ({link}): missing"};
+
+// ---------------------------------------------------------------------------------------------
+// One-shot commands of the protocol modules and the register commands.
+
+struct CommandRow {
+  const char* name;
+  std::vector<std::string> fault;
+  std::vector<std::string> command;
+  int exitStatus;
+  std::string out;
+  std::string err;
+  std::vector<std::string> logEnd;
+};
+void PrintTo(const CommandRow& row, std::ostream* os) { *os << row.name; }
+
+class CommandFaultTest : public LineFaultTest, public ::testing::WithParamInterface<CommandRow> {};
+
+TEST_P(CommandFaultTest, EndsWithTheMessagesAndAWholeLog) {
+  const CommandRow& row = GetParam();
+  std::vector<std::string> options = {"--scenario", kFindTagsField.string()};
+  options.insert(options.end(), row.fault.begin(), row.fault.end());
+  StartBoard(options);
+  const auto result = Cli(row.command);
+  EXPECT_EQ(result.exitStatus, row.exitStatus) << result.err;
+  EXPECT_EQ(result.out, row.out);
+  EXPECT_EQ(result.err, WithLink(row.err));
+  ExpectLogEnd(row.logEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, CommandFaultTest,
+    ::testing::Values(
+        // Set Protocol takes four exchanges; the fifth reply is the inventory's.
+        CommandRow{"Iso15693InventoryReplyDropped",
+                   {"--drop-every", "5"},
+                   {"module", "15693", "set data_coding_mode 4", "set_protocol", "inventory"},
+                   1,
+                   "\n\n\n",
+                   "corvex-cli: line 3 'inventory': *** Read TIMEOUT ***\n",
+                   {"--> 010B000304140401000000", "*** Read TIMEOUT ***"}},
+        // Line noise leaves no bracket standing, so no tag either: the line prints what came, as
+        // the log shows it.
+        CommandRow{"Iso14443aAnticollisionReplyGarbled",
+                   {"--garble-every", "5"},
+                   {"module", "14443A", "set_protocol", "anticollision"},
+                   0,
+                   "\nZ0033225555\\Z15@0C38GB2E5D4G715\\Z190033C2225544@@7766998@12\\\n",
+                   "",
+                   {"--> 0109000304A0010000",
+                    "<-- Z0033225555\\Z15@0C38GB2E5D4G715\\Z190033C2225544@@7766998@12\\", ""}},
+        // Pieces closer than the 100 ms of silence that end a reply make one reply.
+        CommandRow{"Iso14443bRequestReplySplit",
+                   {"--split-gap", "40"},
+                   {"module", "14443B", "set_protocol", "request"},
+                   0,
+                   "\n[501122334400000001008111][50A1B2C3D412ABCD02917183]\n",
+                   "",
+                   {"--> 0109000304B0040000",
+                    "<-- [501122334400000001008111][50A1B2C3D412ABCD02917183]", ""}},
+        CommandRow{"FelicaPollingRepliesDelayed",
+                   {"--delay", "150"},
+                   {"module", "FELICA", "set_protocol", "set number_of_slots 01", "polling"},
+                   0,
+                   "\n\n[120101020304050607081112131415161718]\n",
+                   "",
+                   {"--> 010900030444010000", "<-- [120101020304050607081112131415161718]", ""}},
+        // The hang-up ends the wait for the reply at once; no time-out is claimed.
+        CommandRow{"RegisterBlockBoardExitsUnanswered",
+                   {"--drop-every", "1", "--exit-after", "1"},
+                   {"send", "130407"},
+                   1,
+                   "",
+                   "corvex-cli: " + kLost + "\ncorvex-cli: no reply from the board on COM3\n",
+                   {"--> 010A0003041304070000", "COM3", kLost}},
+        CommandRow{"Iso15693BoardExitsDuringSetProtocol",
+                   {"--exit-after", "2"},
+                   {"module", "15693", "set data_coding_mode 4", "set_protocol", "inventory"},
+                   1,
+                   "\n\n\n",
+                   "corvex-cli: " + kLost +
+                       "\n"
+                       "corvex-cli: Failed to open port COM3\n"
+                       "corvex-cli: COM3 ({link}): missing\n"
+                       "corvex-cli: line 2 'set_protocol': " +
+                       kLost +
+                       "\n"
+                       "corvex-cli: Failed to open port COM3\n"
+                       "corvex-cli: COM3 ({link}): missing\n"
+                       "corvex-cli: line 3 'inventory': Failed to open port COM3\n",
+                   {"--> 010B000304140401000000", "COM3", "Failed to open port COM3",
+                    "COM3 ({link}): missing"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---------------------------------------------------------------------------------------------
+// A Find tags search: each protocol's poll is its set-up (two exchanges) and its request.
+
+const std::string kFound15693 = "15693 3 E004015000A1B2C1 E007000012345678 E016000000C0FFEC\n";
+const std::string kFound14443A = "14443A 3 11223344 04A1B2C3D4E5F6 0811223344556677889A\n";
+const std::string kFound14443B = "14443B 2 11223344 A1B2C3D4\n";
+const std::string kFoundFeliCa = "FeliCa 1 0102030405060708\n";
+
+struct FindRow {
+  const char* name;
+  std::vector<std::string> fault;
+  std::vector<std::string> options;
+  int exitStatus;
+  std::string out;
+  // The lines of stderr that name a failed poll or say why the search stopped, in order.
+  std::vector<std::string> named;
+  std::vector<std::string> logEnd;
+};
+void PrintTo(const FindRow& row, std::ostream* os) { *os << row.name; }
+
+class FindFaultTest : public LineFaultTest, public ::testing::WithParamInterface<FindRow> {};
+
+TEST_P(FindFaultTest, EndsWithTheRoundsPrintedAndTheFailedPollsNamed) {
+  const FindRow& row = GetParam();
+  std::vector<std::string> options = {"--scenario", kFindTagsField.string()};
+  options.insert(options.end(), row.fault.begin(), row.fault.end());
+  StartBoard(options);
+  std::vector<std::string> command = {"find"};
+  command.insert(command.end(), row.options.begin(), row.options.end());
+  const auto result = Cli(command);
+  EXPECT_EQ(result.exitStatus, row.exitStatus) << result.err;
+  EXPECT_EQ(result.out, row.out);
+  std::vector<std::string> named;
+  std::istringstream err(result.err);
+  for (std::string line; std::getline(err, line);) {
+    if (line.starts_with("corvex-cli: round ") || line.starts_with("corvex-cli: stopped")) {
+      named.push_back(line);
+    }
+  }
+  EXPECT_THAT(named, ElementsAreArray(WithLink(row.named))) << result.err;
+  ExpectLogEnd(row.logEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Search, FindFaultTest,
+    ::testing::Values(
+        // Every sixth reply: the requests of ISO 14443A and FeliCa go unanswered. A poll that no
+        // reply reached failed; it does not pass for a field without tags.
+        FindRow{"RequestRepliesDropped",
+                {"--drop-every", "6"},
+                {},
+                1,
+                kFound15693 + "14443A 0\n" + kFound14443B + "FeliCa 0\n",
+                {"corvex-cli: round 1, 14443A: *** Read TIMEOUT ***",
+                 "corvex-cli: round 1, FeliCa: *** Read TIMEOUT ***"},
+                {"--> 010900030444000000", "*** Read TIMEOUT ***"}},
+        // A reply did come; what it held was no tag.
+        FindRow{"RequestRepliesGarbled",
+                {"--garble-every", "6"},
+                {},
+                0,
+                kFound15693 + "14443A 0\n" + kFound14443B + "FeliCa 0\n",
+                {},
+                {"--> 010900030444000000", "<-- Z031010131215141716190003020504070609\\", ""}},
+        FindRow{"RepliesSplit",
+                {"--split-gap", "40"},
+                {"--protocols", "15693,FeliCa"},
+                0,
+                kFound15693 + kFoundFeliCa,
+                {},
+                {"--> 010900030444000000", "<-- [120101020304050607081112131415161718]", ""}},
+        FindRow{"RepliesDelayed",
+                {"--delay", "150"},
+                {"--protocols", "15693,FeliCa"},
+                0,
+                kFound15693 + kFoundFeliCa,
+                {},
+                {"--> 010900030444000000", "<-- [120101020304050607081112131415161718]", ""}},
+        // The seventh text, the set-up of ISO 14443B, is the board's last. A search without end
+        // ends anyway once a whole round could send nothing.
+        FindRow{"BoardExitsDuringAnEndlessSearch",
+                {"--exit-after", "7"},
+                {"--rounds", "0"},
+                1,
+                kFound15693 + kFound14443A + "14443B 0\nFeliCa 0\n" +
+                    "15693 0\n14443A 0\n14443B 0\nFeliCa 0\n",
+                {"corvex-cli: round 1, 14443B: " + kLost,
+                 "corvex-cli: round 1, FeliCa: Failed to open port COM3",
+                 "corvex-cli: round 2, 15693: Failed to open port COM3",
+                 "corvex-cli: round 2, 14443A: Failed to open port COM3",
+                 "corvex-cli: round 2, 14443B: Failed to open port COM3",
+                 "corvex-cli: round 2, FeliCa: Failed to open port COM3",
+                 "corvex-cli: stopped after 2 rounds: the board cannot be reached"},
+                {"--> 010900030444000000", "COM3", "Failed to open port COM3",
+                 "COM3 ({link}): missing"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace corvex
