@@ -290,5 +290,140 @@ INSTANTIATE_TEST_SUITE_P(
                  "COM3 ({link}): missing"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------------------------------------
+// A test program with its report files: a sample whose register checks live in an included
+// file with an error counter of its own.
+
+constexpr const char* kProgram =
+    "report\n"
+    "title Line faults\n"
+    "sample new\n"
+    "include <r> regs.tp\n"
+    "sample print\n"
+    "xcel\n";
+constexpr const char* kRegisterChecks =
+    "init_errcnt values\n"
+    "error Register\n"
+    "send 1200\n"
+    "? 01\n"
+    "send 1201\n"
+    "? 02\n"
+    "send 130407\n"
+    "? 0E 1F 11 40\n"
+    "send 1209\n"
+    "? 11\n"
+    "showerr values <0 Registers differ\n";
+
+// The report of the sample when the register counter counted `errors` failures.
+std::string SampleReport(int errors) {
+  std::string report =
+      "------------------------> Line faults\n"
+      "==================== SAMPLE 1 =================================\n";
+  if (errors > 0) report += "*** " + std::to_string(errors) + " (0) 'Registers differ'\n";
+  const std::string count = std::to_string(errors);
+  return report + "\t\t\t==== SAMPLE   1 =====================\n" + "\t\t\t=\t\t\t" +
+         std::string(5 - count.size(), ' ') + count + " errors  =\n" +
+         "\t\t\t=====================================\n\n";
+}
+
+std::string ErrorsTable(int errors) {
+  return "r.values - Registers differ\n\nsample, r.values\nlimit, 0\n1, " + std::to_string(errors) +
+         "\n";
+}
+
+std::string EndOfProgram(int errors) {
+  return "End of 'program.tp'" +
+         (errors > 0 ? " ***** " + std::to_string(errors) + " ERRORS" : std::string());
+}
+
+struct ProgramRow {
+  const char* name;
+  std::vector<std::string> fault;
+  int exitStatus;
+  std::string err;
+  std::string report;
+  std::string errorsTable;   // "" when the run never got to write it
+  std::string sampleNumber;  // "" when the run never got to write it
+  std::vector<std::string> logEnd;
+};
+void PrintTo(const ProgramRow& row, std::ostream* os) { *os << row.name; }
+
+class ProgramFaultTest : public LineFaultTest, public ::testing::WithParamInterface<ProgramRow> {};
+
+TEST_P(ProgramFaultTest, CountsItsErrorsAndLeavesWholeReports) {
+  const ProgramRow& row = GetParam();
+  std::ofstream(dir.Path() / "program.tp") << kProgram;
+  std::ofstream(dir.Path() / "regs.tp") << kRegisterChecks;
+  StartBoard(row.fault);
+  const auto result = Cli({"run", "program.tp"});
+  EXPECT_EQ(result.exitStatus, row.exitStatus) << result.err;
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, WithLink(row.err));
+  EXPECT_EQ(dir.ReadFile("VELTA-report.txt"), row.report);
+  EXPECT_EQ(dir.ReadFile("VELTA-errors.csv"), row.errorsTable);
+  EXPECT_EQ(dir.ReadFile("VELTA-sample-no.txt"), row.sampleNumber);
+  ExpectLogEnd(row.logEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Run, ProgramFaultTest,
+    ::testing::Values(
+        // The replies to "1201" and "1209": each check of them fails, and counts once.
+        ProgramRow{"RepliesDropped",
+                   {"--drop-every", "2"},
+                   1,
+                   "corvex-cli: *** Register ('02' expected)\n"
+                   "corvex-cli: *** Register ('11' expected)\n"
+                   "corvex-cli: Sample 1 has 2 errors - check report\n",
+                   SampleReport(2),
+                   ErrorsTable(2),
+                   "2\n",
+                   {"... xcel", EndOfProgram(2)}},
+        // The block read: no value of it is found, and its one check line counts one error.
+        ProgramRow{"RepliesGarbled",
+                   {"--garble-every", "3"},
+                   1,
+                   "corvex-cli: *** Register ('0E' expected)\n"
+                   "corvex-cli: *** Register ('1F' expected)\n"
+                   "corvex-cli: *** Register ('11' expected)\n"
+                   "corvex-cli: *** Register ('40' expected)\n"
+                   "corvex-cli: Sample 1 has 1 error  - check report\n",
+                   SampleReport(1),
+                   ErrorsTable(1),
+                   "2\n",
+                   {"... xcel", EndOfProgram(1)}},
+        ProgramRow{"RepliesSplit",
+                   {"--split-gap", "40"},
+                   0,
+                   "corvex-cli: Sample 1 has 0 error  - check report\n",
+                   SampleReport(0),
+                   ErrorsTable(0),
+                   "2\n",
+                   {"... xcel", EndOfProgram(0)}},
+        ProgramRow{"RepliesDelayed",
+                   {"--delay", "150"},
+                   0,
+                   "corvex-cli: Sample 1 has 0 error  - check report\n",
+                   SampleReport(0),
+                   ErrorsTable(0),
+                   "2\n",
+                   {"... xcel", EndOfProgram(0)}},
+        // The board answers "1201" and is gone: the block read cannot be sent, and the run stops
+        // there (exit 3) with what the report had so far, every line of it whole.
+        ProgramRow{"BoardExitsMidRun",
+                   {"--exit-after", "2"},
+                   3,
+                   "corvex-cli: " + kLost +
+                       "\n"
+                       "corvex-cli: Failed to open port COM3\n"
+                       "corvex-cli: COM3 ({link}): missing\n",
+                   "------------------------> Line faults\n"
+                   "==================== SAMPLE 1 =================================\n",
+                   "",
+                   "",
+                   {"... send 130407", "--> 010A0003041304070000", "COM3",
+                    "Failed to open port COM3", "COM3 ({link}): missing"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace corvex
