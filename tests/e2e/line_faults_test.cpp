@@ -425,5 +425,120 @@ INSTANTIATE_TEST_SUITE_P(
                     "Failed to open port COM3", "COM3 ({link}): missing"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------------------------------------
+// A Digitest run of the example logic.tpat: "CC" twice (the board is ready, then its signal
+// list), three packets of patterns, and "$" to end.
+
+const fs::path kDigitest = kExamples / "digitest";
+
+// The result file of a run that compared `compared` (its lines as the result file shows them)
+// and failed none of them.
+std::string DigitestResult(const std::string& compared) {
+  return "# Gates, a delay and a counter behind the evaluation board (board.json).\n"
+         "#>> Title: logic gates\n"
+         "#>> Timestep: 10\n"
+         "#>> Debug: 2\n" +
+         compared +
+         "..............................................\n"
+         "logic.tpat: 0 errors.\n"
+         "----------------------------------------------\n"
+         "Total of 0 errors.\n";
+}
+
+// The lines of the three packets in the result file.
+constexpr const char* kFirstPacket = ".FFF8  (0)\n080\nA50\nD30\n";
+constexpr const char* kSecondPacket = "6E8\nD08\n2B8\n4D8\n";
+constexpr const char* kThirdPacket = "A40\nD20\n2B0\n";
+
+std::string ExpectedDigitestFile(const std::string& suffix) {
+  std::ifstream file(kDigitest / "expected" / ("logic.tpat" + suffix), std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+struct DigitestRow {
+  const char* name;
+  std::vector<std::string> fault;
+  int exitStatus;
+  std::string err;
+  std::string result;  // "" for the example's own expected files, .sig and .vcd with it
+  std::vector<std::string> logEnd;
+};
+void PrintTo(const DigitestRow& row, std::ostream* os) { *os << row.name; }
+
+class DigitestFaultTest : public LineFaultTest,
+                          public ::testing::WithParamInterface<DigitestRow> {};
+
+TEST_P(DigitestFaultTest, ComparesWhatCameBackAndClosesItsFiles) {
+  const DigitestRow& row = GetParam();
+  fs::copy_file(kDigitest / "logic.tpat", dir.Path() / "logic.tpat");
+  std::vector<std::string> options = {"--scenario", (kDigitest / "board.json").string()};
+  options.insert(options.end(), row.fault.begin(), row.fault.end());
+  StartBoard(options);
+  const auto result = Cli({"digitest", "logic.tpat"});
+  EXPECT_EQ(result.exitStatus, row.exitStatus) << result.err;
+  EXPECT_EQ(result.err, WithLink(row.err));
+  if (row.result.empty()) {
+    EXPECT_EQ(result.out, "0 errors\nlogic.tpat.out\nlogic.tpat.sig\nlogic.tpat.vcd\n");
+    for (const char* suffix : {".out", ".sig", ".vcd"}) {
+      EXPECT_EQ(dir.ReadFile(std::string("logic.tpat") + suffix), ExpectedDigitestFile(suffix))
+          << suffix;
+    }
+  } else {
+    // Patterns went unanswered: the failure count is no verdict, the signal file keeps its
+    // header alone and the waveform is not written; the result file is, whole.
+    EXPECT_EQ(result.out, "0 errors\nlogic.tpat.out\nlogic.tpat.sig\n");
+    EXPECT_EQ(dir.ReadFile("logic.tpat.out"), row.result);
+    const std::string signals = ExpectedDigitestFile(".sig");
+    const std::size_t headerEnd = signals.find('\n', signals.find('\n') + 1) + 1;
+    EXPECT_EQ(dir.ReadFile("logic.tpat.sig"), signals.substr(0, headerEnd));
+    EXPECT_FALSE(fs::exists(dir.Path() / "logic.tpat.vcd"));
+  }
+  ExpectLogEnd(row.logEnd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, DigitestFaultTest,
+    ::testing::Values(
+        // The first packet's reply and the reply to "$".
+        DigitestRow{"RepliesDropped",
+                    {"--drop-every", "3"},
+                    2,
+                    "corvex-cli: Invalid number of returned patterns\n",
+                    DigitestResult(std::string(kSecondPacket) + kThirdPacket),
+                    {"--> $", "*** Read TIMEOUT ***", "Invalid number of returned patterns"}},
+        // The second packet's reply: its separators are gone with the rest, so none of its
+        // patterns counts as returned.
+        DigitestRow{"PacketReplyGarbled",
+                    {"--garble-every", "4"},
+                    2,
+                    "corvex-cli: Invalid number of returned patterns\n",
+                    DigitestResult(std::string(kFirstPacket) + kThirdPacket),
+                    {"--> $", "<-- $", "Invalid number of returned patterns"}},
+        DigitestRow{"RepliesSplit",
+                    {"--split-gap", "40"},
+                    0,
+                    "",
+                    "",
+                    {"--> $", "<-- $", "DONE (logic.tpat)"}},
+        DigitestRow{"RepliesDelayed",
+                    {"--delay", "150"},
+                    0,
+                    "",
+                    "",
+                    {"--> $", "<-- $", "DONE (logic.tpat)"}},
+        // The board answers the second packet and is gone.
+        DigitestRow{"BoardExitsMidRun",
+                    {"--exit-after", "4"},
+                    2,
+                    "corvex-cli: " + kLost +
+                        "\n"
+                        "corvex-cli: Failed to open port COM3\n"
+                        "corvex-cli: COM3 ({link}): missing\n"
+                        "corvex-cli: Invalid number of returned patterns\n",
+                    DigitestResult(std::string(kFirstPacket) + kSecondPacket),
+                    {"--> $", "COM3", "Failed to open port COM3", "COM3 ({link}): missing",
+                     "Invalid number of returned patterns"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace corvex
