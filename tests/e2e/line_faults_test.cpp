@@ -540,5 +540,196 @@ INSTANTIATE_TEST_SUITE_P(
                      "Invalid number of returned patterns"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------------------------------------
+// An NFC file transfer: corvex-cli nfc-send on COM3 as initiator, corvex-cli nfc-target on COM4
+// receiving into "in", the two boards in one corvex-board process, the faults on either.
+
+enum class Arrival {
+  kWhole,    // the file, its size announced and reached
+  kPart,     // "NAME.part", shorter than announced
+  kNothing,  // no file at all
+};
+
+// Whether `part` is packets of `file` (74 bytes each, the last one shorter), some left out, the
+// rest in the file's order.
+bool PacketsInOrder(std::string_view part, std::string_view file) {
+  constexpr std::size_t kPacket = 74;
+  std::size_t at = 0;
+  for (std::size_t taken = 0; taken < part.size(); taken += kPacket) {
+    const std::string_view packet = part.substr(taken, kPacket);
+    while (at < file.size() && file.substr(at, kPacket) != packet) at += kPacket;
+    if (at >= file.size()) return false;
+    at += kPacket;
+  }
+  return true;
+}
+
+struct NfcRow {
+  const char* name;
+  std::vector<std::string> initiatorFault;
+  std::vector<std::string> targetFault;
+  std::size_t size;
+  bool done;  // the sender's summary: DONE, or INCOMPLETE
+  Arrival arrival;
+  bool boardExits;
+};
+void PrintTo(const NfcRow& row, std::ostream* os) { *os << row.name; }
+
+class NfcFaultTest : public LineFaultTest, public ::testing::WithParamInterface<NfcRow> {
+ protected:
+  [[nodiscard]] std::string Path(const std::string& name) const {
+    return (dir.Path() / name).string();
+  }
+
+  void StartPeers() {
+    fs::create_directory(dir.Path() / "in");
+    std::vector<std::string> options = GetParam().initiatorFault;
+    options.insert(options.end(), {"--com", "4", "--trace", Path("com4.trace")});
+    options.insert(options.end(), GetParam().targetFault.begin(), GetParam().targetFault.end());
+    StartBoard(options);
+    target.emplace(
+        CORVEX_CLI_EXECUTABLE,
+        std::vector<std::string>{"--port-dir", dir.Path().string(), "--port", "COM4",
+                                 "--reply-timeout", kReplyWaitMs, "--log", Path("target.log"),
+                                 "nfc-target", "--save-in", Path("in")});
+    // The target is ready once its board has been told its identifier.
+    for (int i = 0; i < 500 && dir.ReadFile("com4.trace").find("D40DD40C") == std::string::npos;
+         ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_THAT(dir.ReadFile("com4.trace"), HasSubstr("D40DD40C"));
+  }
+
+  std::optional<testing::InteractiveProcess> target;
+};
+
+TEST_P(NfcFaultTest, SaysDoneOnlyWhenTheFileArrivedAndKeepsAPartAsPart) {
+  const NfcRow& row = GetParam();
+  StartPeers();
+  const std::string path = dir.WriteBinaryFile("a.bin", row.size);
+  const std::string digest = Sha256OfFile(path).value();
+  const auto sent = Cli({"--log", Path("sender.log"), "nfc-send", path});
+
+  // The target's line for the file comes when the file is closed: at its last byte, after the
+  // idle ticks that end a file cut short, or when its board has gone.
+  if (row.arrival != Arrival::kNothing) {
+    EXPECT_THAT(target->ReadLine(), StartsWith("file\ta.bin\t"));
+  }
+  // A target whose board is gone stops by itself; any other runs until it is told to.
+  if (!row.boardExits) target->Signal(SIGTERM);
+  const auto received = target->Finish();
+
+  const std::string summary = row.done ? "DONE; " : "INCOMPLETE; ";
+  EXPECT_THAT(sent.out, StartsWith(digest + "  " + path + "\n" + summary)) << sent.err;
+  EXPECT_EQ(sent.exitStatus, row.done ? 0 : 1) << sent.err;
+  switch (row.arrival) {
+    case Arrival::kWhole:
+      EXPECT_EQ(Sha256OfFile(dir.Path() / "in" / "a.bin"), digest);
+      EXPECT_FALSE(fs::exists(dir.Path() / "in" / "a.bin.part"));
+      EXPECT_EQ(received.exitStatus, 0) << received.err;
+      break;
+    case Arrival::kPart: {
+      // Never a whole file, never a byte the file did not hold: the packets that arrived, in
+      // their order (file packets carry no number, so a lost one leaves no gap).
+      EXPECT_FALSE(fs::exists(dir.Path() / "in" / "a.bin"));
+      const std::string part = dir.ReadFile("in/a.bin.part");
+      EXPECT_LT(part.size(), row.size);
+      EXPECT_TRUE(PacketsInOrder(part, dir.ReadFile("a.bin")));
+      EXPECT_EQ(received.exitStatus, 1) << received.err;
+      EXPECT_THAT(
+          WholeLog("target.log"),
+          Contains("INCOMPLETE; " + std::to_string(part.size()) + " of " +
+                   std::to_string(row.size) + " bytes received, kept as " + Path("in/a.bin.part")));
+      break;
+    }
+    case Arrival::kNothing:
+      EXPECT_TRUE(fs::is_empty(dir.Path() / "in"));
+      EXPECT_EQ(received.exitStatus, 0) << received.err;
+      break;
+  }
+  if (row.boardExits) {
+    EXPECT_THAT(sent.err, HasSubstr(kLost.substr(0, kLost.find(" ("))));
+    EXPECT_THAT(received.err, HasSubstr("Failed to open port COM4"));
+  }
+  // The sender's log is whole and holds its summary.
+  EXPECT_THAT(WholeLog("sender.log"), Contains(StartsWith(summary)));
+  EXPECT_THAT(WholeLog("target.log"), Not(IsEmpty()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfer, NfcFaultTest,
+    ::testing::Values(
+        // On the initiator's line the replies lost or broken are acknowledgements: every packet
+        // still arrives, but the sender cannot know it.
+        NfcRow{"InitiatorRepliesDropped",
+               {"--drop-every", "5"},
+               {},
+               500,
+               false,
+               Arrival::kWhole,
+               false},
+        NfcRow{"InitiatorRepliesGarbled",
+               {"--garble-every", "4"},
+               {},
+               500,
+               false,
+               Arrival::kWhole,
+               false},
+        NfcRow{
+            "InitiatorRepliesSplit", {"--split-gap", "30"}, {}, 500, true, Arrival::kWhole, false},
+        NfcRow{"InitiatorRepliesLaterThanTheAcknowledgementWindow",
+               {"--delay", "150"},
+               {},
+               500,
+               false,
+               Arrival::kWhole,
+               false},
+        NfcRow{"AcknowledgementsLost",
+               {"--drop-ack-every", "2"},
+               {},
+               500,
+               false,
+               Arrival::kWhole,
+               false},
+        // On the target's line they are packets: one lost or broken is refused, and the file
+        // stays short.
+        NfcRow{
+            "TargetRepliesDropped", {}, {"--drop-every", "4"}, 500, false, Arrival::kPart, false},
+        NfcRow{
+            "TargetRepliesGarbled", {}, {"--garble-every", "4"}, 500, false, Arrival::kPart, false},
+        // A packet whose second half comes within the target's next tick is whole; one whose
+        // second half is two idle ticks late is refused, the header first.
+        NfcRow{"TargetRepliesSplitWithinATick",
+               {},
+               {"--split-gap", "10"},
+               500,
+               true,
+               Arrival::kWhole,
+               false},
+        NfcRow{"TargetRepliesSplitPastTwoTicks",
+               {},
+               {"--split-gap", "200"},
+               500,
+               false,
+               Arrival::kNothing,
+               false},
+        NfcRow{"TargetRepliesDelayed", {}, {"--delay", "150"}, 500, false, Arrival::kWhole, false},
+        // Either board's exit ends the process, and both boards go.
+        NfcRow{"InitiatorBoardExitsMidTransfer",
+               {"--exit-after", "15"},
+               {},
+               2000,
+               false,
+               Arrival::kPart,
+               true},
+        NfcRow{"TargetBoardExitsMidTransfer",
+               {},
+               {"--exit-after", "20"},
+               2000,
+               false,
+               Arrival::kPart,
+               true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace corvex
