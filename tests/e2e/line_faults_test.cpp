@@ -58,9 +58,9 @@ class LineFaultTest : public ::testing::Test {
     return result;
   }
 
-  // `text` with "{link}" standing for the link of the board's port COM<com>.
-  [[nodiscard]] std::string WithLink(std::string text, int com = 3) const {
-    const std::string link = (dir.Path() / ("COM" + std::to_string(com))).string();
+  // `text` with "{link}" standing for the link of the board's port.
+  [[nodiscard]] std::string WithLink(std::string text) const {
+    const std::string link = (dir.Path() / "COM3").string();
     for (std::size_t at; (at = text.find("{link}")) != std::string::npos;) {
       text.replace(at, 6, link);
     }
@@ -95,11 +95,9 @@ class LineFaultTest : public ::testing::Test {
   std::optional<testing::BoardProcess> board;
 };
 
-// The texts a board that exits leaves behind: the line hung up, and the port is gone.
+// What a board that exits leaves the host to say: its line hung up. Its link is gone by then.
 const std::string kLost =
     "Lost the link on COM3 ({link}): hang-up; the next exchange opens the port again";
-const std::vector<std::string> kPortGone = {"COM3", "Failed to open port COM3",
-                                            "COM3 ({link}): missing"};
 
 // ---------------------------------------------------------------------------------------------
 // One-shot commands of the protocol modules and the register commands.
