@@ -610,18 +610,19 @@ TEST_P(NfcFaultTest, SaysDoneOnlyWhenTheFileArrivedAndKeepsAPartAsPart) {
 
   // The target's line for the file comes when the file is closed: at its last byte, after the
   // idle ticks that end a file cut short, or when its board has gone.
-  if (row.arrival != Arrival::kNothing) {
-    EXPECT_THAT(target->ReadLine(), StartsWith("file\ta.bin\t"));
-  }
+  const std::string fileLine = row.arrival == Arrival::kNothing ? "" : target->ReadLine();
   // A target whose board is gone stops by itself; any other runs until it is told to.
   if (!row.boardExits) target->Signal(SIGTERM);
   const auto received = target->Finish();
+  EXPECT_EQ(received.out, "");
 
   const std::string summary = row.done ? "DONE; " : "INCOMPLETE; ";
   EXPECT_THAT(sent.out, StartsWith(digest + "  " + path + "\n" + summary)) << sent.err;
   EXPECT_EQ(sent.exitStatus, row.done ? 0 : 1) << sent.err;
   switch (row.arrival) {
     case Arrival::kWhole:
+      EXPECT_EQ(fileLine, "file\ta.bin\t" + std::to_string(row.size) + '\t' +
+                              std::to_string(row.size) + '\t' + digest);
       EXPECT_EQ(Sha256OfFile(dir.Path() / "in" / "a.bin"), digest);
       EXPECT_FALSE(fs::exists(dir.Path() / "in" / "a.bin.part"));
       EXPECT_EQ(received.exitStatus, 0) << received.err;
@@ -633,6 +634,9 @@ TEST_P(NfcFaultTest, SaysDoneOnlyWhenTheFileArrivedAndKeepsAPartAsPart) {
       const std::string part = dir.ReadFile("in/a.bin.part");
       EXPECT_LT(part.size(), row.size);
       EXPECT_TRUE(PacketsInOrder(part, dir.ReadFile("a.bin")));
+      EXPECT_EQ(fileLine, "file\ta.bin\t" + std::to_string(part.size()) + '\t' +
+                              std::to_string(row.size) + '\t' +
+                              Sha256OfFile(dir.Path() / "in" / "a.bin.part").value());
       EXPECT_EQ(received.exitStatus, 1) << received.err;
       EXPECT_THAT(
           WholeLog("target.log"),
