@@ -1,6 +1,7 @@
 // Runs a program to its end and keeps what it printed.
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,7 +9,8 @@
 namespace corvex::testing {
 
 struct ProcessResult {
-  int exitStatus = -1;  // 128 + signal number when a signal ended it
+  int exitStatus = -1;    // 128 + signal number when a signal ended it
+  bool timedOut = false;  // still running at its time limit, and killed
   std::string out;
   std::string err;
 };
@@ -16,10 +18,15 @@ struct ProcessResult {
 // The whole content of an open file, read from its start.
 std::string ReadFromStart(int fd);
 
+// Generous: a program that runs this long hangs, and is killed so that its test fails instead
+// of stalling the whole run.
+inline constexpr std::chrono::milliseconds kRunLimit(120000);
+
 // Runs `program` (found on the PATH unless it names a path) with `arguments` in the current
 // directory, with no standard input, in the test's environment or, when given, in
-// `environment` ("NAME=value" entries) alone.
+// `environment` ("NAME=value" entries) alone; kills it (SIGKILL) if it still runs after `limit`.
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
-                         const std::optional<std::vector<std::string>>& environment = {});
+                         const std::optional<std::vector<std::string>>& environment = {},
+                         std::chrono::milliseconds limit = kRunLimit);
 
 }  // namespace corvex::testing

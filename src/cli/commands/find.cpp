@@ -1,5 +1,6 @@
 // find: the Find tags search without a window, one round after another, each printed as it
 // ends; SIGINT or SIGTERM ends the search once the round under way is whole.
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <limits>
@@ -31,11 +32,14 @@ class FailedPolls final : public TagSearchObserver {
 
   void PollStarting(SearchProtocol /*protocol*/) override { shell_.TakeFailure(); }
 
+  // A poll whose request went out but whose reply never came (or whose link was lost) found
+  // nothing because nothing answered: it failed too, whatever its search returned.
   void PollDone(const TagsFound& found) override {
-    if (found.result == 0) return;
+    auto failure = shell_.TakeFailure();
+    if (found.result == 0 && !failure) return;
     failed_ = true;
     std::cerr << "corvex-cli: round " << round_ << ", " << SearchProtocolName(found.protocol)
-              << ": " << shell_.TakeFailure().value_or("failed") << '\n';
+              << ": " << failure.value_or("failed") << '\n';
   }
 
   void StartRound(int round) { round_ = round; }
@@ -77,6 +81,7 @@ int RunFind(const FindRequest& request, Session& session) {
   // As on the page: the status panel's switches stay as they are while the search runs.
   SetTagSearchRunningFlag(1);
   int done = 0;
+  bool unreachable = false;
   while ((request.rounds == 0 || done < request.rounds) && !StopSignals::Requested()) {
     failures.StartRound(done + 1);
     const std::vector<TagsFound> round = RunTagSearchRound(request.selection, &failures);
@@ -86,10 +91,19 @@ int RunFind(const FindRequest& request, Session& session) {
       PrintRound(round);
     }
     ++done;
+    // Not one poll could be sent: the board is gone, and searching on would only repeat that
+    // as fast as the port refuses to open.
+    if (std::ranges::all_of(round, [](const TagsFound& found) { return found.result != 0; })) {
+      unreachable = true;
+      break;
+    }
   }
   SetTagSearchRunningFlag(0);
-  if (request.rounds != 0 && done < request.rounds) {
-    std::cerr << "corvex-cli: stopped after " << done << " of " << request.rounds << " rounds\n";
+  const bool cut = request.rounds == 0 ? unreachable : done < request.rounds;
+  if (cut) {
+    std::cerr << "corvex-cli: stopped after " << done;
+    if (request.rounds != 0) std::cerr << " of " << request.rounds;
+    std::cerr << " rounds" << (unreachable ? ": the board cannot be reached" : "") << '\n';
     return kExitFailed;
   }
   return failures.Failed() ? kExitFailed : kExitDone;
@@ -150,8 +164,12 @@ constinit const Command kFindCommand = {
         "  --json            print each round as one JSON object instead: the protocols' names\n"
         "                    as keys, arrays of identifiers as values\n"
         "\n"
-        "Exit status: 0 when every round ran, 1 when no board answered (a poll that failed is\n"
-        "named on stderr, and its protocol shows no tags), 2 for a usage error.\n",
+        "A poll that fails (its request refused, its reply never coming) is named on stderr,\n"
+        "and its protocol shows no tags. A round in which no request could be sent at all (the\n"
+        "board is gone) is the last.\n"
+        "\n"
+        "Exit status: 0 when every round ran and every poll was answered, 1 otherwise, 2 for a\n"
+        "usage error.\n",
     .options = kFindOptions,
     .parse = &ParseFind,
 };

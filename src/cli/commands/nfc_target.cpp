@@ -72,26 +72,46 @@ class ReceiveReport final : public NfcTransferView {
   bool incomplete_ = false;
 };
 
+// The board's port, noting a read that found no port to open: the board has gone away, and a
+// target that went on would only fail to open it again on every tick.
+class WatchedPortLink final : public NfcReceiverLink {
+ public:
+  int Read(std::string& piece, std::size_t size) override {
+    const int count = port_.Read(piece, size);
+    if (count < 0) gone_ = true;
+    return count;
+  }
+  void Send(std::string_view payload) override { port_.Send(payload); }
+  [[nodiscard]] bool BoardGone() const { return gone_; }
+
+ private:
+  NfcPortLink port_;
+  bool gone_ = false;
+};
+
 int RunNfcTarget(const NfcTargetRequest& request, Session& session) {
   if (!session.ChoosePort()) return kExitFailed;
   NfcParams().folderName = request.folder;
   if (SetUpNfcLink(request.mode, true) != 0) return kExitFailed;
   const StopSignals signals;
   ReceiveReport report;
+  bool boardGone = false;
   {
-    NfcPortLink link;
+    WatchedPortLink link;
     NfcReceiver receiver(report, link);
     const auto start = std::chrono::steady_clock::now();
     auto tick = start;
-    while (!StopSignals::Requested() && (!request.duration || tick - start < *request.duration)) {
+    while (!link.BoardGone() && !StopSignals::Requested() &&
+           (!request.duration || tick - start < *request.duration)) {
       receiver.Tick();
       // A tick that ran long is not made up for with a burst of ticks.
       tick = std::max(tick + kTickPeriod, std::chrono::steady_clock::now());
       std::this_thread::sleep_until(tick);
     }
+    boardGone = link.BoardGone();
     // The receiver closes a file still open as it stands, and reports it.
   }
-  return report.AnyIncomplete() ? kExitFailed : kExitDone;
+  return boardGone || report.AnyIncomplete() ? kExitFailed : kExitDone;
 }
 
 std::variant<CommandRun, UsageError> ParseNfcTarget(const ParsedArguments& arguments) {
@@ -124,7 +144,8 @@ constinit const Command kNfcTargetCommand = {
     .summary = "receive NFC files and messages as the NFC-PP page's target does",
     .help =
         "Sets the board up as NFC target and receives as the NFC-PP page does in target mode,\n"
-        "polling the board every 20 ms, until SIGINT or SIGTERM or the time given. Files go\n"
+        "polling the board every 20 ms, until SIGINT or SIGTERM or the time given, or until\n"
+        "its board's port can no longer be opened (the board has gone away). Files go\n"
         "into DIR under the last component of the name their sender gave; a file that stops\n"
         "short of the size announced is kept as NAME.part. Prints one line per file and per\n"
         "plain message as it arrives, fields separated by tabs:\n"
@@ -137,8 +158,8 @@ constinit const Command kNfcTargetCommand = {
         "  --active         active communication mode (default: passive)\n"
         "  --for SECONDS    stop after this many seconds\n"
         "\n"
-        "Exit status: 0 when every file arrived whole, 1 when no board answered or a file\n"
-        "arrived incomplete, 2 for a usage error.\n",
+        "Exit status: 0 when every file arrived whole, 1 when no board answered, the board\n"
+        "went away or a file arrived incomplete, 2 for a usage error.\n",
     .options = kNfcTargetOptions,
     .parse = &ParseNfcTarget,
 };
