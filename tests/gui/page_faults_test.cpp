@@ -1,0 +1,301 @@
+// Every page against a faulty corvex-board: replies dropped, garbled, split, late, and a board
+// that exits in the middle of a run. Each table names the fault and what the user then sees;
+// every row ends with Exit, which must find the window alive and close a complete log file.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <ostream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "hang_watchdog.h"
+#include "link/link.h"
+#include "pages/tab14443a.h"
+#include "pages/tab14443b.h"
+#include "pages/tab15693.h"
+#include "pages/tabfelica.h"
+#include "protocol_page_fixture.h"
+#include "protocols/iso15693/requests.h"
+#include "tabs/page_kind.h"
+
+namespace corvex {
+namespace {
+
+using namespace std::chrono_literals;
+using ::testing::ElementsAreArray;
+using ::testing::StartsWith;
+
+// A reply that never begins costs this much instead of the 42.5 s that a read of 2100
+// characters waits under the normal time-outs; a reply that has begun still ends after its
+// 100 ms of silence, as without the limit.
+constexpr int kReplyWaitMs = 400;
+// Far beyond what any row takes with the limit above: a row that gets there hangs.
+constexpr auto kRowLimit = 30s;
+
+// Stands in row texts for the port's device path, which lies in the test's own directory.
+constexpr std::string_view kDevice = "$COM3";
+
+// One fault of the board's and what the user sees of it.
+struct FaultRow {
+  const char* name;                // the fault, as the test's name shows it
+  std::vector<std::string> board;  // corvex-board's fault options
+  std::vector<std::string> boxes;  // message boxes, in order, before Exit
+  std::vector<std::string> run;    // lines that follow one another somewhere in the log file
+  std::vector<std::string> shown;  // what the page's controls show afterwards
+  bool boardGone = false;          // the board has exited by the end of the row
+};
+
+std::string RowName(const ::testing::TestParamInfo<FaultRow>& info) { return info.param.name; }
+void PrintTo(const FaultRow& row, std::ostream* out) { *out << row.name; }
+
+// Whether `run` stands in `log` as consecutive lines.
+bool HasRun(const std::vector<std::string>& log, const std::vector<std::string>& run) {
+  return run.empty() || std::ranges::search(log, run).begin() != log.end();
+}
+
+// The board's faults on COM3 with a window that waits kReplyWaitMs for a reply to begin, under
+// a watchdog; each row ends with Exit and what it leaves in the log file.
+template <typename Base>
+class FaultTable : public Base, public ::testing::WithParamInterface<FaultRow> {
+ protected:
+  using Base::Base;
+
+  void SetUp() override { SetReplyWaitLimit(kReplyWaitMs); }
+
+  [[nodiscard]] std::string Device() const { return (this->dir.Path() / "COM3").string(); }
+
+  [[nodiscard]] std::vector<std::string> Resolved(std::vector<std::string> lines) const {
+    for (std::string& line : lines) {
+      if (const auto at = line.find(kDevice); at != std::string::npos) {
+        line.replace(at, kDevice.size(), Device());
+      }
+    }
+    return lines;
+  }
+
+  // The boxes and the page as the row states them; then Exit, the log run, and the file closed
+  // after the exit text: sent, or with the board gone, the port that could not be opened for it.
+  void ExpectRowEnd(const std::vector<std::string>& shown) {
+    const FaultRow& row = GetParam();
+    EXPECT_THAT(this->boxes.Texts(), ElementsAreArray(Resolved(row.boxes)));
+    EXPECT_THAT(shown, ElementsAreArray(row.shown));
+    const std::size_t boxesBeforeExit = this->boxes.shown.size();
+    const std::vector<std::string> log = this->ExitAndReadClosedLog();
+    EXPECT_TRUE(HasRun(log, Resolved(row.run))) << ::testing::PrintToString(log);
+    ASSERT_FALSE(log.empty());
+    if (row.boardGone) {
+      ASSERT_GE(log.size(), 4U);
+      EXPECT_THAT(std::vector(log.end() - 4, log.end() - 1),
+                  ElementsAreArray({"--> 00F", "COM3", "Failed to open port COM3"}));
+      EXPECT_EQ(log.back(), "COM3 (" + Device() + "): missing");
+      EXPECT_THAT(std::vector(this->boxes.shown.begin() + boxesBeforeExit, this->boxes.shown.end()),
+                  ::testing::ElementsAre(::testing::Field(&testing::ShownBox::text,
+                                                          "Failed to open port COM3")));
+    } else {
+      EXPECT_EQ(log.back(), "--> 00F");
+      EXPECT_EQ(this->boxes.shown.size(), boxesBeforeExit);
+    }
+  }
+};
+
+// What a command's exchange leaves in the log when its reply is lost, and when the board has
+// gone before it: the loss reported once, the port tried again for each later exchange.
+std::vector<std::string> TimedOut(std::string frame) { return {std::move(frame), "*** Read TIMEOUT ***"}; }
+std::vector<std::string> LostBefore(std::string frame) {
+  return {"Lost the link on COM3 ($COM3): hang-up; the next exchange opens the port again",
+          std::move(frame), "COM3", "Failed to open port COM3", "COM3 ($COM3): missing"};
+}
+
+// ---- "15693": Set Protocol (four exchanges), Inventory, then Read Single Block addressed.
+
+constexpr std::string_view k15693Field = R"({"tags": [
+  {"type": "15693", "uid": "E00700000000AB02", "dsfid": "00", "afi": "00", "block_size": 4,
+   "rssi": "5B", "blocks": ["00000000", "0A0B0C0D"]},
+  {"type": "15693", "uid": "E016000000C0FFEC", "dsfid": "5D", "afi": "A2", "block_size": 4,
+   "rssi": "2A", "blocks": ["00000000", "CAFEF00D"]}
+]})";
+const std::string kInventoryFrame = "--> 010B000304140401000000";
+const std::string kReadBlockFrame = "--> 0113000304182020ECFFC000000016E0010000";
+const std::string kInventoryReply =
+    "<-- [][][02AB0000000007E0,5B][][][][][][][][][][ECFFC000000016E0,2A][][][]";
+
+using Page15693Base = testing::ProtocolPageFixture;
+class Page15693FaultTest : public FaultTable<Page15693Base> {
+ protected:
+  Page15693FaultTest() : FaultTable(gui::PageKind::k15693, gui::kExecuteId) {}
+};
+
+TEST_P(Page15693FaultTest, InventoryThenReadBlock) {
+  const testing::HangWatchdog watchdog(kRowLimit, GetParam().name);
+  OpenOn(k15693Field, GetParam().board);
+  Click(Page(), gui::kSetProtocolId);
+  Execute(gui::kCommandRadioIds.at(kInventory15693));
+  const std::string rows = std::to_string(Page().ListRowCount(gui::kInventoryListId));
+  const std::string uidCount = Page().ItemText(gui::kUidCountId);
+  Click(Page(), gui::kAddressedFlagId);
+  Click(Page(), gui::kCommandRadioIds.at(kReadSingleBlock15693));
+  Page().SetItemText(gui::kUidId, "E016000000C0FFEC");
+  Page().SetItemText(gui::kFirstBlockId, "01");
+  Click(Page(), gui::kExecuteId);
+  ExpectRowEnd({rows, uidCount, Page().ItemText(gui::kDataId)});
+}
+
+// Shown: inventory list rows, UID count, Data after Read Single Block.
+const FaultRow k15693Rows[] = {
+    {"DroppedInventoryReply",
+     {"--drop-every", "5"},
+     {},
+     {kInventoryFrame, "*** Read TIMEOUT ***", kReadBlockFrame, "<-- [000DF0FECA]"},
+     {"0", "0", "CAFEF00D"}},
+    {"GarbledInventoryReply",
+     {"--garble-every", "5"},
+     {},
+     {kInventoryFrame, R"(<-- Z\Z\Z13@C1111111116D1-4C\Z\Z\Z\Z\Z\Z\Z\Z\Z\ZDBGGB111111107D1-3@\Z\Z\Z\)"},
+     {"0", "0", "CAFEF00D"}},
+    {"RepliesSplitWithinTheSilence",
+     {"--split-gap", "30"},
+     {},
+     {kInventoryFrame, kInventoryReply},
+     {"2", "2", "CAFEF00D"}},
+    {"RepliesLateWithinTheWait",
+     {"--delay", "250"},
+     {},
+     {kInventoryFrame, kInventoryReply},
+     {"2", "2", "CAFEF00D"}},
+    {"BoardExitsAfterSetProtocol",
+     {"--exit-after", "4"},
+     {"Failed to open port COM3", "Failed to open port COM3"},
+     {"Lost the link on COM3 ($COM3): hang-up; the next exchange opens the port again",
+      kInventoryFrame, "COM3", "Failed to open port COM3", "COM3 ($COM3): missing",
+      kReadBlockFrame, "COM3", "Failed to open port COM3", "COM3 ($COM3): missing"},
+     {"0", "", ""},
+     true},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, Page15693FaultTest, ::testing::ValuesIn(k15693Rows), RowName);
+
+// ---- "14443A", "14443B", "FeliCa": Set Protocol, then the page's first command (Anticollision,
+// Request, Polling) with one card in the field.
+
+struct CardPage {
+  gui::PageKind kind;
+  int setProtocol;
+  int execute;
+  std::string_view field;
+  std::vector<int> shown;  // the controls whose texts a row states
+  std::span<const int> commands;  // the command radios
+};
+
+class CardPageFaultTest : public FaultTable<testing::ProtocolPageFixture> {
+ protected:
+  explicit CardPageFaultTest(const CardPage& page)
+      : FaultTable(page.kind, page.execute), page_(page) {}
+
+  void SetProtocolAndExecute() {
+    OpenOn(page_.field, GetParam().board);
+    Click(Page(), page_.setProtocol);
+    Click(Page(), page_.execute);
+    std::vector<std::string> shown;
+    for (const int id : page_.shown) shown.push_back(Page().ItemText(id));
+    // The commands the page offers next, by their positions.
+    std::string offered = "commands ";
+    for (std::size_t i = 0; i < page_.commands.size(); ++i) {
+      if (Page().IsControlEnabled(page_.commands[i])) offered += std::to_string(i);
+    }
+    shown.push_back(offered);
+    ExpectRowEnd(shown);
+  }
+
+ private:
+  const CardPage& page_;
+};
+
+// Shown: UID count, UID, the commands offered.
+const CardPage k14443A = {gui::PageKind::k14443A, gui::tab14443a::kSetProtocol,
+                          gui::tab14443a::kExecute,
+                          R"({"tags": [{"type": "14443A", "uid": "11223344", "sak": "08"}]})",
+                          {gui::tab14443a::kUidCount, gui::tab14443a::kUid},
+                          gui::tab14443a::kCommandRadioIds};
+const std::string kAnticollisionFrame = "--> 0109000304A0010000";
+
+class Page14443AFaultTest : public CardPageFaultTest {
+ protected:
+  Page14443AFaultTest() : CardPageFaultTest(k14443A) {}
+};
+TEST_P(Page14443AFaultTest, Anticollision) { SetProtocolAndExecute(); }
+
+const FaultRow k14443ARows[] = {
+    {"DroppedAnticollisionReply", {"--drop-every", "5"}, {}, TimedOut(kAnticollisionFrame),
+     {"0", "", "commands 0345"}},
+    {"GarbledAnticollisionReply", {"--garble-every", "5"}, {},
+     {kAnticollisionFrame, R"(<-- Z0033225555\)"}, {"0", "", "commands 0345"}},
+    {"RepliesSplitWithinTheSilence", {"--split-gap", "30"}, {},
+     {kAnticollisionFrame, "<-- [1122334444]"}, {"1", "11223344", "commands 01"}},
+    {"RepliesLateWithinTheWait", {"--delay", "250"}, {},
+     {kAnticollisionFrame, "<-- [1122334444]"}, {"1", "11223344", "commands 01"}},
+    {"BoardExitsAfterSetProtocol", {"--exit-after", "4"}, {"Failed to open port COM3"},
+     LostBefore(kAnticollisionFrame), {"", "", "commands 0345"}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, Page14443AFaultTest, ::testing::ValuesIn(k14443ARows), RowName);
+
+// Shown: card count, PUPI, the commands offered.
+const CardPage k14443B = {
+    gui::PageKind::k14443B, gui::tab14443b::kSetProtocol, gui::tab14443b::kExecute,
+    R"({"tags": [{"type": "14443B", "atqb": "501122334400000001008111"}]})",
+    {gui::tab14443b::kCardCount, gui::tab14443b::kPupi}, gui::tab14443b::kCommandRadioIds};
+const std::string kRequestFrame = "--> 0109000304B0040000";
+
+class Page14443BFaultTest : public CardPageFaultTest {
+ protected:
+  Page14443BFaultTest() : CardPageFaultTest(k14443B) {}
+};
+TEST_P(Page14443BFaultTest, Request) { SetProtocolAndExecute(); }
+
+const FaultRow k14443BRows[] = {
+    {"DroppedRequestReply", {"--drop-every", "5"}, {}, TimedOut(kRequestFrame),
+     {"0", "", "commands 0123"}},
+    {"GarbledRequestReply", {"--garble-every", "5"}, {},
+     {kRequestFrame, R"(<-- Z410033225511111110119000\)"}, {"0", "", "commands 0123"}},
+    {"RepliesSplitWithinTheSilence", {"--split-gap", "30"}, {},
+     {kRequestFrame, "<-- [501122334400000001008111]"}, {"1", "11223344", "commands 0123"}},
+    {"RepliesLateWithinTheWait", {"--delay", "250"}, {},
+     {kRequestFrame, "<-- [501122334400000001008111]"}, {"1", "11223344", "commands 0123"}},
+    {"BoardExitsAfterSetProtocol", {"--exit-after", "4"}, {"Failed to open port COM3"},
+     LostBefore(kRequestFrame), {"", "", "commands 0"}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, Page14443BFaultTest, ::testing::ValuesIn(k14443BRows), RowName);
+
+// Shown: card count, IDm, the commands offered.
+const CardPage kFeliCa = {
+    gui::PageKind::kFeliCa, gui::tabfelica::kSetProtocol, gui::tabfelica::kExecute,
+    R"({"tags": [{"type": "felica", "idm": "0102030405060708", "pmm": "1112131415161718"}]})",
+    {gui::tabfelica::kCardCount, gui::tabfelica::kIdm}, gui::tabfelica::kCommandRadioIds};
+const std::string kPollingFrame = "--> 010900030444000000";
+const std::string kPollingReply = "<-- [120101020304050607081112131415161718]";
+
+class PageFeliCaFaultTest : public CardPageFaultTest {
+ protected:
+  PageFeliCaFaultTest() : CardPageFaultTest(kFeliCa) {}
+};
+TEST_P(PageFeliCaFaultTest, Polling) { SetProtocolAndExecute(); }
+
+const FaultRow kFeliCaRows[] = {
+    {"DroppedPollingReply", {"--drop-every", "6"}, {}, TimedOut(kPollingFrame),
+     {"0", "", "commands 0"}},
+    {"GarbledPollingReply", {"--garble-every", "6"}, {},
+     {kPollingFrame, R"(<-- Z031010131215141716190003020504070609\)"}, {"0", "", "commands 0"}},
+    {"RepliesSplitWithinTheSilence", {"--split-gap", "30"}, {},
+     {kPollingFrame, kPollingReply}, {"1", "0102030405060708", "commands 0"}},
+    {"RepliesLateWithinTheWait", {"--delay", "250"}, {},
+     {kPollingFrame, kPollingReply}, {"1", "0102030405060708", "commands 0"}},
+    {"BoardExitsAfterSetProtocol", {"--exit-after", "5"}, {"Failed to open port COM3"},
+     LostBefore(kPollingFrame), {"", "", "commands 0"}, true},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, PageFeliCaFaultTest, ::testing::ValuesIn(kFeliCaRows), RowName);
+
+}  // namespace
+}  // namespace corvex
