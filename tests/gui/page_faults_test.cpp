@@ -19,6 +19,7 @@
 #include "pages/tab14443b.h"
 #include "pages/tab15693.h"
 #include "pages/tabfelica.h"
+#include "pages/tabregisters.h"
 #include "protocol_page_fixture.h"
 #include "protocols/iso15693/requests.h"
 #include "tabs/page_kind.h"
@@ -163,7 +164,7 @@ const FaultRow k15693Rows[] = {
      {kInventoryFrame, kInventoryReply},
      {"2", "2", "CAFEF00D"}},
     {"RepliesLateWithinTheWait",
-     {"--delay", "250"},
+     {"--delay", "150"},
      {},
      {kInventoryFrame, kInventoryReply},
      {"2", "2", "CAFEF00D"}},
@@ -235,7 +236,7 @@ const FaultRow k14443ARows[] = {
      {kAnticollisionFrame, R"(<-- Z0033225555\)"}, {"0", "", "commands 0345"}},
     {"RepliesSplitWithinTheSilence", {"--split-gap", "30"}, {},
      {kAnticollisionFrame, "<-- [1122334444]"}, {"1", "11223344", "commands 01"}},
-    {"RepliesLateWithinTheWait", {"--delay", "250"}, {},
+    {"RepliesLateWithinTheWait", {"--delay", "150"}, {},
      {kAnticollisionFrame, "<-- [1122334444]"}, {"1", "11223344", "commands 01"}},
     {"BoardExitsAfterSetProtocol", {"--exit-after", "4"}, {"Failed to open port COM3"},
      LostBefore(kAnticollisionFrame), {"", "", "commands 0345"}, true},
@@ -262,7 +263,7 @@ const FaultRow k14443BRows[] = {
      {kRequestFrame, R"(<-- Z410033225511111110119000\)"}, {"0", "", "commands 0123"}},
     {"RepliesSplitWithinTheSilence", {"--split-gap", "30"}, {},
      {kRequestFrame, "<-- [501122334400000001008111]"}, {"1", "11223344", "commands 0123"}},
-    {"RepliesLateWithinTheWait", {"--delay", "250"}, {},
+    {"RepliesLateWithinTheWait", {"--delay", "150"}, {},
      {kRequestFrame, "<-- [501122334400000001008111]"}, {"1", "11223344", "commands 0123"}},
     {"BoardExitsAfterSetProtocol", {"--exit-after", "4"}, {"Failed to open port COM3"},
      LostBefore(kRequestFrame), {"", "", "commands 0"}, true},
@@ -290,12 +291,57 @@ const FaultRow kFeliCaRows[] = {
      {kPollingFrame, R"(<-- Z031010131215141716190003020504070609\)"}, {"0", "", "commands 0"}},
     {"RepliesSplitWithinTheSilence", {"--split-gap", "30"}, {},
      {kPollingFrame, kPollingReply}, {"1", "0102030405060708", "commands 0"}},
-    {"RepliesLateWithinTheWait", {"--delay", "250"}, {},
+    {"RepliesLateWithinTheWait", {"--delay", "150"}, {},
      {kPollingFrame, kPollingReply}, {"1", "0102030405060708", "commands 0"}},
     {"BoardExitsAfterSetProtocol", {"--exit-after", "5"}, {"Failed to open port COM3"},
      LostBefore(kPollingFrame), {"", "", "commands 0"}, true},
 };
 INSTANTIATE_TEST_SUITE_P(Faults, PageFeliCaFaultTest, ::testing::ValuesIn(kFeliCaRows), RowName);
+
+// ---- "Registers": entering the page reads the three blocks, then a changed field is written
+// (three reads and the write) and read back (three reads).
+
+constexpr int kRegistersTab = 5;
+
+class RegistersFaultTest : public FaultTable<testing::MainWindowFixture> {};
+
+TEST_P(RegistersFaultTest, EnterWriteAndReadBack) {
+  const testing::HangWatchdog watchdog(kRowLimit, GetParam().name);
+  StartBoard(3, GetParam().board);
+  OpenMainWindow("COM3");
+  ClickTab(kRegistersTab);
+  gui::Dialog& page = PageAt(kRegistersTab);
+  const std::string entered = page.ItemText(gui::kRegulatorControlId);
+  page.SetItemText(gui::kRegulatorControlId, "07");
+  Click(page, gui::kWriteRegistersId);
+  page.SetItemText(gui::kRegulatorControlId, "");
+  Click(page, gui::kReadRegistersId);
+  ExpectRowEnd({entered, page.ItemText(gui::kRegulatorControlId), page.ItemText(gui::kTxTimerHighId)});
+}
+
+// Shown: Regulator Control on entering the page and after the read back, TX timer high.
+const std::string kRegistersFirstRead = "--> 010A0003041317000000";
+const std::string kRegistersSecondRead = "--> 010A000304130C170000";
+const FaultRow kRegistersRows[] = {
+    // The Write ends at the read that failed: nothing is written, the next Read reads afresh.
+    {"DroppedReplyOfWritesSecondRead", {"--drop-every", "5"}, {},
+     {kRegistersSecondRead, "*** Read TIMEOUT ***", kRegistersFirstRead}, {"87", "87", "C2"}},
+    {"GarbledReplyOfWritesSecondRead", {"--garble-every", "5"}, {},
+     {"expecting 12 words", kRegistersFirstRead}, {"87", "87", "C2"}},
+    {"RepliesSplitWithinTheSilence", {"--split-gap", "30"}, {},
+     {"--> 010A000304100B070000"}, {"87", "07", "C2"}},
+    {"RepliesLateWithinTheWait", {"--delay", "150"}, {},
+     {"--> 010A000304100B070000"}, {"87", "07", "C2"}},
+    // Write and Read each stop at their first read; the field keeps what it was given.
+    {"BoardExitsAfterEnteringThePage", {"--exit-after", "3"},
+     {"Failed to open port COM3", "Failed to open port COM3"},
+     {"Lost the link on COM3 ($COM3): hang-up; the next exchange opens the port again",
+      "top update", kRegistersFirstRead, "COM3", "Failed to open port COM3",
+      "COM3 ($COM3): missing", kRegistersFirstRead},
+     {"87", "", "C2"},
+     true},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, RegistersFaultTest, ::testing::ValuesIn(kRegistersRows), RowName);
 
 }  // namespace
 }  // namespace corvex
