@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
@@ -19,6 +21,7 @@
 #include "pages/tab14443b.h"
 #include "pages/tab15693.h"
 #include "pages/tabfelica.h"
+#include "pages/tabfindtags.h"
 #include "pages/tabregisters.h"
 #include "protocol_page_fixture.h"
 #include "protocols/iso15693/requests.h"
@@ -342,6 +345,58 @@ const FaultRow kRegistersRows[] = {
      true},
 };
 INSTANTIATE_TEST_SUITE_P(Faults, RegistersFaultTest, ::testing::ValuesIn(kRegistersRows), RowName);
+
+// ---- "Find tags": one round of the search over tags of all four kinds, then Stop. A box
+// shown during the round keeps the event loop running for a while, as a real one does until it
+// is closed, so that the search's timer comes due meanwhile.
+
+class FindTagsFaultTest : public FaultTable<testing::MainWindowFixture> {};
+
+TEST_P(FindTagsFaultTest, OneRoundThenStop) {
+  using namespace gui::tabfindtags;
+  const testing::HangWatchdog watchdog(kRowLimit, GetParam().name);
+  std::vector<std::string> board = {"--scenario", CORVEX_SOURCE_DIR "/examples/scenarios/find-tags.json"};
+  board.insert(board.end(), GetParam().board.begin(), GetParam().board.end());
+  StartBoard(3, board);
+  OpenMainWindow("COM3");
+  ClickTab(gui::PageIndex(gui::PageKind::kFindTags));
+  auto& page = dynamic_cast<gui::CTabFindTags&>(PageAt(gui::PageIndex(gui::PageKind::kFindTags)));
+  boxes.whileShown = [] { QTest::qWait(250); };
+  Click(page, kRun);
+  page.TagSearchTick(kSearchTimer);
+  Click(page, kRun);
+  std::vector<std::string> shown;
+  for (const int id : {kCount15693, kCount14443A, kCount14443B, kCountFeliCa, kRun}) {
+    shown.push_back(page.ItemText(id));
+  }
+  shown.push_back(page.IsTimerRunning(kSearchTimer) ? "timer running" : "timer stopped");
+  ExpectRowEnd(shown);
+}
+
+// Shown: the counts of ISO 15693, ISO 14443A, ISO 14443B and FeliCa, the Run button, the timer.
+// A poll that fails shows the count 0 and the round goes on with the next protocol.
+const std::string kFindTags14443BRequest = "--> 0109000304B0040000";
+const std::string kFindTags14443BReply = "<-- [501122334400000001008111][50A1B2C3D412ABCD02917183]";
+const FaultRow kFindTagsRows[] = {
+    {"Dropped14443BRequestReply", {"--drop-every", "9"}, {}, TimedOut(kFindTags14443BRequest),
+     {"3", "3", "0", "1", "Run", "timer stopped"}},
+    // The sixth reply is ISO 14443A's anticollision, the twelfth FeliCa's polling.
+    {"GarbledEverySixthReply", {"--garble-every", "6"}, {},
+     {"--> 0109000304A0010000",
+      R"(<-- Z0033225555\Z15@0C38GB2E5D4G715\Z190033C2225544@@7766998@12\)"},
+     {"3", "0", "2", "0", "Run", "timer stopped"}},
+    {"RepliesSplitWithinTheSilence", {"--split-gap", "30"}, {},
+     {kFindTags14443BRequest, kFindTags14443BReply}, {"3", "3", "2", "1", "Run", "timer stopped"}},
+    {"RepliesLateWithinTheWait", {"--delay", "150"}, {},
+     {kFindTags14443BRequest, kFindTags14443BReply}, {"3", "3", "2", "1", "Run", "timer stopped"}},
+    // Gone after FeliCa's first write: its next two exchanges each report the port, once each,
+    // with no round started inside the boxes.
+    {"BoardExitsMidRound", {"--exit-after", "10"},
+     {"Failed to open port COM3", "Failed to open port COM3"},
+     LostBefore("--> 010C000304100021011B0000"), {"3", "3", "2", "0", "Run", "timer stopped"},
+     true},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, FindTagsFaultTest, ::testing::ValuesIn(kFindTagsRows), RowName);
 
 }  // namespace
 }  // namespace corvex
