@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <fstream>
 #include <ostream>
 #include <span>
 #include <string>
@@ -23,6 +24,7 @@
 #include "pages/tabfelica.h"
 #include "pages/tabfindtags.h"
 #include "pages/tabregisters.h"
+#include "pages/tabtest.h"
 #include "protocol_page_fixture.h"
 #include "protocols/iso15693/requests.h"
 #include "tabs/page_kind.h"
@@ -41,8 +43,9 @@ constexpr int kReplyWaitMs = 400;
 // Far beyond what any row takes with the limit above: a row that gets there hangs.
 constexpr auto kRowLimit = 30s;
 
-// Stands in row texts for the port's device path, which lies in the test's own directory.
+// Stand in row texts for the port's device path and for the test's own directory.
 constexpr std::string_view kDevice = "$COM3";
+constexpr std::string_view kDir = "$DIR";
 
 // One fault of the board's and what the user sees of it.
 struct FaultRow {
@@ -78,6 +81,9 @@ class FaultTable : public Base, public ::testing::WithParamInterface<FaultRow> {
       if (const auto at = line.find(kDevice); at != std::string::npos) {
         line.replace(at, kDevice.size(), Device());
       }
+      if (const auto at = line.find(kDir); at != std::string::npos) {
+        line.replace(at, kDir.size(), this->dir.Path().string());
+      }
     }
     return lines;
   }
@@ -87,7 +93,7 @@ class FaultTable : public Base, public ::testing::WithParamInterface<FaultRow> {
   void ExpectRowEnd(const std::vector<std::string>& shown) {
     const FaultRow& row = GetParam();
     EXPECT_THAT(this->boxes.Texts(), ElementsAreArray(Resolved(row.boxes)));
-    EXPECT_THAT(shown, ElementsAreArray(row.shown));
+    EXPECT_THAT(shown, ElementsAreArray(Resolved(row.shown)));
     const std::size_t boxesBeforeExit = this->boxes.shown.size();
     const std::vector<std::string> log = this->ExitAndReadClosedLog();
     EXPECT_TRUE(HasRun(log, Resolved(row.run))) << ::testing::PrintToString(log);
@@ -397,6 +403,70 @@ const FaultRow kFindTagsRows[] = {
      true},
 };
 INSTANTIATE_TEST_SUITE_P(Faults, FindTagsFaultTest, ::testing::ValuesIn(kFindTagsRows), RowName);
+
+// ---- "Test": a test program loaded with "New Test Program" and run with "Run TP": two
+// registers read and checked, one sample reported.
+
+constexpr std::string_view kRegisterProgram =
+    "report\nsample new\nsend 1200\n? 01\nsend 1201\n? 02\nsample print\n";
+
+class TestProgramFaultTest : public FaultTable<testing::MainWindowFixture> {};
+
+TEST_P(TestProgramFaultTest, RunTp) {
+  const testing::HangWatchdog watchdog(kRowLimit, GetParam().name);
+  std::ofstream(dir.Path() / "VELTA-sample-no.txt") << "5\n";
+  std::ofstream(dir.Path() / "regs.tp") << kRegisterProgram;
+  StartBoard(3, GetParam().board);
+  OpenMainWindow("COM3");
+  ClickTab(gui::PageIndex(gui::PageKind::kTest));
+  gui::Dialog& page = PageAt(gui::PageIndex(gui::PageKind::kTest));
+  boxes.chosenFile = (dir.Path() / "regs.tp").string();
+  Click(page, gui::kNewTestProgramId);
+  Click(page, gui::kRunTestProgramId);
+  // The run's last line in the log, when it ended normally.
+  const std::vector<std::string> log = FileLog();
+  const auto ended = std::ranges::find_if(
+      log, [](const std::string& line) { return line.starts_with("End of '"); });
+  ExpectRowEnd({page.ItemText(gui::kSampleNumberId), dir.ReadFile("VELTA-sample-no.txt"),
+                dir.ReadFile("VELTA-report.txt"), ended == log.end() ? "" : *ended});
+}
+
+// Shown: the Sample Number field, then the files "VELTA-sample-no.txt" and "VELTA-report.txt".
+// A check against a reply lost or garbled fails and is counted; the run goes on to its end.
+const std::string kRead1201 = "--> 010900030412010000";
+const std::string kSampleWithOneError =
+    "==================== SAMPLE 5 =================================\n"
+    "\t\t\t==== SAMPLE   5 =====================\n"
+    "\t\t\t=\t\t\t    1 errors  =\n"
+    "\t\t\t=====================================\n\n";
+const FaultRow kTestProgramRows[] = {
+    {"DroppedSecondReply", {"--drop-every", "2"},
+     {"***  ('02' expected)", "Sample 5 has 1 error  - check report"},
+     {kRead1201, "*** Read TIMEOUT ***", "... ? 02", "***  ('02' expected)", "... sample print"},
+     {"6", "6\n", kSampleWithOneError, "End of '$DIR/regs.tp' ***** 1 ERRORS"}},
+    {"GarbledSecondReply", {"--garble-every", "2"},
+     {"***  ('02' expected)", "Sample 5 has 1 error  - check report"},
+     {kRead1201, R"(<-- Z13\)", "", "... ? 02", "***  ('02' expected)", "... sample print"},
+     {"6", "6\n", kSampleWithOneError, "End of '$DIR/regs.tp' ***** 1 ERRORS"}},
+    {"RepliesSplitAndLate", {"--split-gap", "30", "--delay", "120"},
+     {"Sample 5 has 0 error  - check report"},
+     {kRead1201, "<-- [02]", "", "... ? 02", "... sample print"},
+     {"6", "6\n",
+      "==================== SAMPLE 5 =================================\n"
+      "\t\t\t==== SAMPLE   5 =====================\n"
+      "\t\t\t=\t\t\t    0 errors  =\n"
+      "\t\t\t=====================================\n\n",
+      "End of '$DIR/regs.tp'"}},
+    // The send that cannot reach the board stops the run: no check, no sample print, no "End
+    // of" line, and the sample number stays.
+    {"BoardExitsAfterTheFirstCommand", {"--exit-after", "1"}, {"Failed to open port COM3"},
+     {"Lost the link on COM3 ($COM3): hang-up; the next exchange opens the port again",
+      "... ? 01", "... send 1201", kRead1201, "COM3", "Failed to open port COM3",
+      "COM3 ($COM3): missing", "--> 00F"},
+     {"5", "5\n", "==================== SAMPLE 5 =================================\n", ""},
+     true},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, TestProgramFaultTest, ::testing::ValuesIn(kTestProgramRows), RowName);
 
 }  // namespace
 }  // namespace corvex
