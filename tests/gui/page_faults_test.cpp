@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <span>
@@ -18,6 +19,7 @@
 
 #include "hang_watchdog.h"
 #include "link/link.h"
+#include "log/log.h"
 #include "pages/tab14443a.h"
 #include "pages/tab14443b.h"
 #include "pages/tab15693.h"
@@ -467,6 +469,62 @@ const FaultRow kTestProgramRows[] = {
      true},
 };
 INSTANTIATE_TEST_SUITE_P(Faults, TestProgramFaultTest, ::testing::ValuesIn(kTestProgramRows), RowName);
+
+// ---- Digitest: "Select pattern" on the Test page runs a pattern file against the digital
+// test board behind the evaluation board.
+
+class DigitestFaultTest : public FaultTable<testing::MainWindowFixture> {};
+
+TEST_P(DigitestFaultTest, SelectPattern) {
+  const testing::HangWatchdog watchdog(kRowLimit, GetParam().name);
+  const std::filesystem::path examples = std::filesystem::path(CORVEX_SOURCE_DIR) / "examples" / "digitest";
+  std::filesystem::copy_file(examples / "logic.tpat", dir.Path() / "logic.tpat");
+  std::vector<std::string> board = {"--scenario", (examples / "board.json").string()};
+  board.insert(board.end(), GetParam().board.begin(), GetParam().board.end());
+  StartBoard(3, board);
+  OpenMainWindow("COM3");
+  ClickTab(gui::PageIndex(gui::PageKind::kTest));
+  gui::Dialog& page = PageAt(gui::PageIndex(gui::PageKind::kTest));
+  for (const int id : {gui::kDigitestGroupId, gui::kSelectPatternId, gui::kErrorCountId}) {
+    page.ShowControl(id);
+  }
+  boxes.chosenFile = (dir.Path() / "logic.tpat").string();
+  Click(page, gui::kSelectPatternId);
+  // The run hides frames from the pane and suspends it; however it ended, the pane is back.
+  LogMessage("after the run");
+  ExpectRowEnd({page.ItemText(gui::kErrorCountId), dir.ReadFile("logic.tpat.out"), PaneLog().back()});
+}
+
+// Shown: the "Error count" field, the output file. A run that cannot get the board's signal list
+// stops with its box and reports no count: the board was never tested.
+const std::string kDigitestHeader =
+    "# Gates, a delay and a counter behind the evaluation board (board.json).\n"
+    "#>> Title: logic gates\n#>> Timestep: 10\n#>> Debug: 2\n";
+const std::string kSignalListRequest = "--> 0108000304CC0000";
+const std::string kNoSignalList = "No signal list from PCB for '$DIR/logic.tpat'";
+const FaultRow kDigitestRows[] = {
+    {"DroppedSignalListReply", {"--drop-every", "1"}, {kNoSignalList},
+     {kSignalListRequest, "COM3", "*** Read TIMEOUT ***", kNoSignalList, "after the run"},
+     {"", kDigitestHeader, "after the run"}},
+    {"GarbledSignalListReply", {"--garble-every", "1"}, {kNoSignalList},
+     {kSignalListRequest, "COM3", "<-- udru!sd`ex;!ehfhu`m!udru!cn`se", "", kNoSignalList,
+      "after the run"},
+     {"", kDigitestHeader, "after the run"}},
+    {"RepliesSplitAndLate", {"--split-gap", "30", "--delay", "120"}, {},
+     {"--> $", "<-- $", "DONE ($DIR/logic.tpat)", "0 errors in $DIR/logic.tpat", "after the run"},
+     {"0", kDigitestHeader + ".FFF8  (0)\n080\nA50\nD30\n6E8\nD08\n2B8\n4D8\nA40\nD20\n2B0\n"
+                             "..............................................\n"
+                             "$DIR/logic.tpat: 0 errors.\n"
+                             "----------------------------------------------\n"
+                             "Total of 0 errors.\n",
+      "after the run"}},
+    {"BoardExitsAfterTheFirstRequest", {"--exit-after", "1"}, {"Failed to open port COM3"},
+     {"Lost the link on COM3 ($COM3): hang-up; the next exchange opens the port again",
+      kSignalListRequest, "COM3", "Failed to open port COM3", "COM3 ($COM3): missing", "after the run"},
+     {"", kDigitestHeader, "after the run"},
+     true},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, DigitestFaultTest, ::testing::ValuesIn(kDigitestRows), RowName);
 
 }  // namespace
 }  // namespace corvex
