@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
+#include <csignal>
 #include <fstream>
 #include <ostream>
 #include <span>
@@ -25,6 +27,9 @@
 #include "pages/tab15693.h"
 #include "pages/tabfelica.h"
 #include "pages/tabfindtags.h"
+#include "pages/tabnfc.h"
+#include "interactive_process.h"
+#include "text/sha256.h"
 #include "pages/tabregisters.h"
 #include "pages/tabtest.h"
 #include "protocol_page_fixture.h"
@@ -525,6 +530,74 @@ const FaultRow kDigitestRows[] = {
      true},
 };
 INSTANTIATE_TEST_SUITE_P(Faults, DigitestFaultTest, ::testing::ValuesIn(kDigitestRows), RowName);
+
+// ---- "NFC-PP": the page as initiator connects to corvex-cli's nfc-target on the board's second
+// port and sends it a file of seven packets. The faults are the window's port's alone.
+
+class NfcFaultTest : public FaultTable<testing::MainWindowFixture> {
+ protected:
+  std::optional<testing::InteractiveProcess> target;
+};
+
+TEST_P(NfcFaultTest, ConnectAndSendAFile) {
+  using namespace gui::tabnfc;
+  const testing::HangWatchdog watchdog(15s, GetParam().name);
+  std::vector<std::string> board = GetParam().board;
+  board.insert(board.end(), {"--com", "4", "--trace", (dir.Path() / "com4.trace").string()});
+  StartBoard(3, board);
+  OpenMainWindow("COM3");
+  ClickTab(gui::PageIndex(gui::PageKind::kNfc));
+  gui::Dialog& page = PageAt(gui::PageIndex(gui::PageKind::kNfc));
+  std::filesystem::create_directory(dir.Path() / "in");
+  target.emplace(CORVEX_CLI_EXECUTABLE,
+                 std::vector<std::string>{"--port-dir", dir.Path().string(), "--port", "COM4",
+                                          "--log", (dir.Path() / "cli.log").string(),
+                                          "nfc-target", "--save-in", (dir.Path() / "in").string()});
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return dir.ReadFile("com4.trace").find("D40DD40C") != std::string::npos; }, 5000));
+  Click(page, kConnect);
+  const std::string connected = page.ItemText(kConnect);
+  const std::string path = dir.WriteBinaryFile("page.bin", 500);
+  page.SetItemText(kFileToSend, path);
+  if (page.IsControlEnabled(kSend)) Click(page, kSend);
+  // The transfer's summary, "DONE" only when every packet was acknowledged (its time left out).
+  std::string summary;
+  for (const std::string& line : FileLog()) {
+    if (line.starts_with("DONE")) summary += line.substr(0, line.find(" in ")) + "|";
+    if (line.ends_with("retries.")) summary += line + "|";
+  }
+  // What nfc-target saved: its line gives the name, bytes received, bytes announced and digest.
+  QTest::qWait(300);
+  target->Signal(SIGTERM);
+  const testing::ProcessResult saved = target->Finish();
+  const std::string whole = "file\tpage.bin\t500\t500\t" + Sha256OfFile(path).value() + "\n";
+  const std::string received = saved.out == whole                   ? "whole"
+                               : saved.out.starts_with("file\tpage.bin") ? "part"
+                                                                         : "nothing";
+  ExpectRowEnd({connected, summary, received});
+}
+
+// Shown: the Connect button after Connect, the transfer's summary lines, what the target saved.
+// The file arrives whole whenever the board stays; a packet the board never acknowledged is
+// counted, and the transfer is then not reported as done.
+const FaultRow kNfcRows[] = {
+    {"DroppedAckEveryThird", {"--drop-ack-every", "3"}, {}, {"    2 (8) retries."},
+     {"Disconnect", "    2 (8) retries.|", "whole"}},
+    {"LateAckEveryThird", {"--late-ack-every", "3", "--ack-delay", "150"}, {},
+     {"    2 (8) retries."}, {"Disconnect", "    2 (8) retries.|", "whole"}},
+    {"DroppedEveryFourthReply", {"--drop-every", "4"}, {}, {"    2 (8) retries."},
+     {"Disconnect", "    2 (8) retries.|", "whole"}},
+    {"GarbledEveryFourthReply", {"--garble-every", "4"}, {}, {"    2 (8) retries."},
+     {"Disconnect", "    2 (8) retries.|", "whole"}},
+    {"RepliesSplitWithinTheSilence", {"--split-gap", "30"}, {}, {"    No retries."},
+     {"Disconnect", "DONE; 500 bytes transfered|    No retries.|", "whole"}},
+    {"BoardExitsMidTransfer", {"--exit-after", "12"},
+     {"Failed to open port COM3", "Failed to open port COM3"},
+     {"COM3", "Failed to open port COM3"},
+     {"Disconnect", "    1 (7) retries.|", "part"},
+     true},
+};
+INSTANTIATE_TEST_SUITE_P(Faults, NfcFaultTest, ::testing::ValuesIn(kNfcRows), RowName);
 
 }  // namespace
 }  // namespace corvex
