@@ -5,14 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <QTest>
-
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstddef>
 #include <filesystem>
-#include <optional>
-#include <csignal>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "hang_watchdog.h"
+#include "interactive_process.h"
 #include "link/link.h"
 #include "log/log.h"
 #include "pages/tab14443a.h"
@@ -28,13 +28,12 @@
 #include "pages/tabfelica.h"
 #include "pages/tabfindtags.h"
 #include "pages/tabnfc.h"
-#include "interactive_process.h"
-#include "text/sha256.h"
 #include "pages/tabregisters.h"
 #include "pages/tabtest.h"
 #include "protocol_page_fixture.h"
 #include "protocols/iso15693/requests.h"
 #include "tabs/page_kind.h"
+#include "text/sha256.h"
 
 namespace corvex {
 namespace {
@@ -47,6 +46,9 @@ using ::testing::StartsWith;
 // characters waits under the normal time-outs; a reply that has begun still ends after its
 // 100 ms of silence, as without the limit.
 constexpr int kReplyWaitMs = 400;
+// The rows named RepliesSplitAndLate send every reply 120 ms late (beyond the 100 ms of silence
+// that ends a reply, within the wait for one to begin) and in two pieces 30 ms apart (within that
+// silence): each still reads as one reply.
 // Far beyond what any row takes with the limit above: a row that gets there hangs.
 constexpr auto kRowLimit = 30s;
 
@@ -111,8 +113,8 @@ class FaultTable : public Base, public ::testing::WithParamInterface<FaultRow> {
                   ElementsAreArray({"--> 00F", "COM3", "Failed to open port COM3"}));
       EXPECT_EQ(log.back(), "COM3 (" + Device() + "): missing");
       EXPECT_THAT(std::vector(this->boxes.shown.begin() + boxesBeforeExit, this->boxes.shown.end()),
-                  ::testing::ElementsAre(::testing::Field(&testing::ShownBox::text,
-                                                          "Failed to open port COM3")));
+                  ::testing::ElementsAre(
+                      ::testing::Field(&testing::ShownBox::text, "Failed to open port COM3")));
     } else {
       EXPECT_EQ(log.back(), "--> 00F");
       EXPECT_EQ(this->boxes.shown.size(), boxesBeforeExit);
@@ -122,7 +124,9 @@ class FaultTable : public Base, public ::testing::WithParamInterface<FaultRow> {
 
 // What a command's exchange leaves in the log when its reply is lost, and when the board has
 // gone before it: the loss reported once, the port tried again for each later exchange.
-std::vector<std::string> TimedOut(std::string frame) { return {std::move(frame), "*** Read TIMEOUT ***"}; }
+std::vector<std::string> TimedOut(std::string frame) {
+  return {std::move(frame), "*** Read TIMEOUT ***"};
+}
 std::vector<std::string> LostBefore(std::string frame) {
   return {"Lost the link on COM3 ($COM3): hang-up; the next exchange opens the port again",
           std::move(frame), "COM3", "Failed to open port COM3", "COM3 ($COM3): missing"};
@@ -172,15 +176,11 @@ const FaultRow k15693Rows[] = {
     {"GarbledInventoryReply",
      {"--garble-every", "5"},
      {},
-     {kInventoryFrame, R"(<-- Z\Z\Z13@C1111111116D1-4C\Z\Z\Z\Z\Z\Z\Z\Z\Z\ZDBGGB111111107D1-3@\Z\Z\Z\)"},
+     {kInventoryFrame,
+      R"(<-- Z\Z\Z13@C1111111116D1-4C\Z\Z\Z\Z\Z\Z\Z\Z\Z\ZDBGGB111111107D1-3@\Z\Z\Z\)"},
      {"0", "0", "CAFEF00D"}},
-    {"RepliesSplitWithinTheSilence",
-     {"--split-gap", "30"},
-     {},
-     {kInventoryFrame, kInventoryReply},
-     {"2", "2", "CAFEF00D"}},
-    {"RepliesLateWithinTheWait",
-     {"--delay", "150"},
+    {"RepliesSplitAndLate",
+     {"--split-gap", "30", "--delay", "120"},
      {},
      {kInventoryFrame, kInventoryReply},
      {"2", "2", "CAFEF00D"}},
@@ -188,8 +188,8 @@ const FaultRow k15693Rows[] = {
      {"--exit-after", "4"},
      {"Failed to open port COM3", "Failed to open port COM3"},
      {"Lost the link on COM3 ($COM3): hang-up; the next exchange opens the port again",
-      kInventoryFrame, "COM3", "Failed to open port COM3", "COM3 ($COM3): missing",
-      kReadBlockFrame, "COM3", "Failed to open port COM3", "COM3 ($COM3): missing"},
+      kInventoryFrame, "COM3", "Failed to open port COM3", "COM3 ($COM3): missing", kReadBlockFrame,
+      "COM3", "Failed to open port COM3", "COM3 ($COM3): missing"},
      {"0", "", ""},
      true},
 };
@@ -203,7 +203,7 @@ struct CardPage {
   int setProtocol;
   int execute;
   std::string_view field;
-  std::vector<int> shown;  // the controls whose texts a row states
+  std::vector<int> shown;         // the controls whose texts a row states
   std::span<const int> commands;  // the command radios
 };
 
@@ -232,7 +232,8 @@ class CardPageFaultTest : public FaultTable<testing::ProtocolPageFixture> {
 };
 
 // Shown: UID count, UID, the commands offered.
-const CardPage k14443A = {gui::PageKind::k14443A, gui::tab14443a::kSetProtocol,
+const CardPage k14443A = {gui::PageKind::k14443A,
+                          gui::tab14443a::kSetProtocol,
                           gui::tab14443a::kExecute,
                           R"({"tags": [{"type": "14443A", "uid": "11223344", "sak": "08"}]})",
                           {gui::tab14443a::kUidCount, gui::tab14443a::kUid},
@@ -246,24 +247,37 @@ class Page14443AFaultTest : public CardPageFaultTest {
 TEST_P(Page14443AFaultTest, Anticollision) { SetProtocolAndExecute(); }
 
 const FaultRow k14443ARows[] = {
-    {"DroppedAnticollisionReply", {"--drop-every", "5"}, {}, TimedOut(kAnticollisionFrame),
+    {"DroppedAnticollisionReply",
+     {"--drop-every", "5"},
+     {},
+     TimedOut(kAnticollisionFrame),
      {"0", "", "commands 0345"}},
-    {"GarbledAnticollisionReply", {"--garble-every", "5"}, {},
-     {kAnticollisionFrame, R"(<-- Z0033225555\)"}, {"0", "", "commands 0345"}},
-    {"RepliesSplitWithinTheSilence", {"--split-gap", "30"}, {},
-     {kAnticollisionFrame, "<-- [1122334444]"}, {"1", "11223344", "commands 01"}},
-    {"RepliesLateWithinTheWait", {"--delay", "150"}, {},
-     {kAnticollisionFrame, "<-- [1122334444]"}, {"1", "11223344", "commands 01"}},
-    {"BoardExitsAfterSetProtocol", {"--exit-after", "4"}, {"Failed to open port COM3"},
-     LostBefore(kAnticollisionFrame), {"", "", "commands 0345"}, true},
+    {"GarbledAnticollisionReply",
+     {"--garble-every", "5"},
+     {},
+     {kAnticollisionFrame, R"(<-- Z0033225555\)"},
+     {"0", "", "commands 0345"}},
+    {"RepliesSplitAndLate",
+     {"--split-gap", "30", "--delay", "120"},
+     {},
+     {kAnticollisionFrame, "<-- [1122334444]"},
+     {"1", "11223344", "commands 01"}},
+    {"BoardExitsAfterSetProtocol",
+     {"--exit-after", "4"},
+     {"Failed to open port COM3"},
+     LostBefore(kAnticollisionFrame),
+     {"", "", "commands 0345"},
+     true},
 };
 INSTANTIATE_TEST_SUITE_P(Faults, Page14443AFaultTest, ::testing::ValuesIn(k14443ARows), RowName);
 
 // Shown: card count, PUPI, the commands offered.
-const CardPage k14443B = {
-    gui::PageKind::k14443B, gui::tab14443b::kSetProtocol, gui::tab14443b::kExecute,
-    R"({"tags": [{"type": "14443B", "atqb": "501122334400000001008111"}]})",
-    {gui::tab14443b::kCardCount, gui::tab14443b::kPupi}, gui::tab14443b::kCommandRadioIds};
+const CardPage k14443B = {gui::PageKind::k14443B,
+                          gui::tab14443b::kSetProtocol,
+                          gui::tab14443b::kExecute,
+                          R"({"tags": [{"type": "14443B", "atqb": "501122334400000001008111"}]})",
+                          {gui::tab14443b::kCardCount, gui::tab14443b::kPupi},
+                          gui::tab14443b::kCommandRadioIds};
 const std::string kRequestFrame = "--> 0109000304B0040000";
 
 class Page14443BFaultTest : public CardPageFaultTest {
@@ -273,24 +287,38 @@ class Page14443BFaultTest : public CardPageFaultTest {
 TEST_P(Page14443BFaultTest, Request) { SetProtocolAndExecute(); }
 
 const FaultRow k14443BRows[] = {
-    {"DroppedRequestReply", {"--drop-every", "5"}, {}, TimedOut(kRequestFrame),
+    {"DroppedRequestReply",
+     {"--drop-every", "5"},
+     {},
+     TimedOut(kRequestFrame),
      {"0", "", "commands 0123"}},
-    {"GarbledRequestReply", {"--garble-every", "5"}, {},
-     {kRequestFrame, R"(<-- Z410033225511111110119000\)"}, {"0", "", "commands 0123"}},
-    {"RepliesSplitWithinTheSilence", {"--split-gap", "30"}, {},
-     {kRequestFrame, "<-- [501122334400000001008111]"}, {"1", "11223344", "commands 0123"}},
-    {"RepliesLateWithinTheWait", {"--delay", "150"}, {},
-     {kRequestFrame, "<-- [501122334400000001008111]"}, {"1", "11223344", "commands 0123"}},
-    {"BoardExitsAfterSetProtocol", {"--exit-after", "4"}, {"Failed to open port COM3"},
-     LostBefore(kRequestFrame), {"", "", "commands 0"}, true},
+    {"GarbledRequestReply",
+     {"--garble-every", "5"},
+     {},
+     {kRequestFrame, R"(<-- Z410033225511111110119000\)"},
+     {"0", "", "commands 0123"}},
+    {"RepliesSplitAndLate",
+     {"--split-gap", "30", "--delay", "120"},
+     {},
+     {kRequestFrame, "<-- [501122334400000001008111]"},
+     {"1", "11223344", "commands 0123"}},
+    {"BoardExitsAfterSetProtocol",
+     {"--exit-after", "4"},
+     {"Failed to open port COM3"},
+     LostBefore(kRequestFrame),
+     {"", "", "commands 0"},
+     true},
 };
 INSTANTIATE_TEST_SUITE_P(Faults, Page14443BFaultTest, ::testing::ValuesIn(k14443BRows), RowName);
 
 // Shown: card count, IDm, the commands offered.
 const CardPage kFeliCa = {
-    gui::PageKind::kFeliCa, gui::tabfelica::kSetProtocol, gui::tabfelica::kExecute,
+    gui::PageKind::kFeliCa,
+    gui::tabfelica::kSetProtocol,
+    gui::tabfelica::kExecute,
     R"({"tags": [{"type": "felica", "idm": "0102030405060708", "pmm": "1112131415161718"}]})",
-    {gui::tabfelica::kCardCount, gui::tabfelica::kIdm}, gui::tabfelica::kCommandRadioIds};
+    {gui::tabfelica::kCardCount, gui::tabfelica::kIdm},
+    gui::tabfelica::kCommandRadioIds};
 const std::string kPollingFrame = "--> 010900030444000000";
 const std::string kPollingReply = "<-- [120101020304050607081112131415161718]";
 
@@ -301,16 +329,27 @@ class PageFeliCaFaultTest : public CardPageFaultTest {
 TEST_P(PageFeliCaFaultTest, Polling) { SetProtocolAndExecute(); }
 
 const FaultRow kFeliCaRows[] = {
-    {"DroppedPollingReply", {"--drop-every", "6"}, {}, TimedOut(kPollingFrame),
+    {"DroppedPollingReply",
+     {"--drop-every", "6"},
+     {},
+     TimedOut(kPollingFrame),
      {"0", "", "commands 0"}},
-    {"GarbledPollingReply", {"--garble-every", "6"}, {},
-     {kPollingFrame, R"(<-- Z031010131215141716190003020504070609\)"}, {"0", "", "commands 0"}},
-    {"RepliesSplitWithinTheSilence", {"--split-gap", "30"}, {},
-     {kPollingFrame, kPollingReply}, {"1", "0102030405060708", "commands 0"}},
-    {"RepliesLateWithinTheWait", {"--delay", "150"}, {},
-     {kPollingFrame, kPollingReply}, {"1", "0102030405060708", "commands 0"}},
-    {"BoardExitsAfterSetProtocol", {"--exit-after", "5"}, {"Failed to open port COM3"},
-     LostBefore(kPollingFrame), {"", "", "commands 0"}, true},
+    {"GarbledPollingReply",
+     {"--garble-every", "6"},
+     {},
+     {kPollingFrame, R"(<-- Z031010131215141716190003020504070609\)"},
+     {"0", "", "commands 0"}},
+    {"RepliesSplitAndLate",
+     {"--split-gap", "30", "--delay", "120"},
+     {},
+     {kPollingFrame, kPollingReply},
+     {"1", "0102030405060708", "commands 0"}},
+    {"BoardExitsAfterSetProtocol",
+     {"--exit-after", "5"},
+     {"Failed to open port COM3"},
+     LostBefore(kPollingFrame),
+     {"", "", "commands 0"},
+     true},
 };
 INSTANTIATE_TEST_SUITE_P(Faults, PageFeliCaFaultTest, ::testing::ValuesIn(kFeliCaRows), RowName);
 
@@ -332,7 +371,8 @@ TEST_P(RegistersFaultTest, EnterWriteAndReadBack) {
   Click(page, gui::kWriteRegistersId);
   page.SetItemText(gui::kRegulatorControlId, "");
   Click(page, gui::kReadRegistersId);
-  ExpectRowEnd({entered, page.ItemText(gui::kRegulatorControlId), page.ItemText(gui::kTxTimerHighId)});
+  ExpectRowEnd(
+      {entered, page.ItemText(gui::kRegulatorControlId), page.ItemText(gui::kTxTimerHighId)});
 }
 
 // Shown: Regulator Control on entering the page and after the read back, TX timer high.
@@ -340,16 +380,24 @@ const std::string kRegistersFirstRead = "--> 010A0003041317000000";
 const std::string kRegistersSecondRead = "--> 010A000304130C170000";
 const FaultRow kRegistersRows[] = {
     // The Write ends at the read that failed: nothing is written, the next Read reads afresh.
-    {"DroppedReplyOfWritesSecondRead", {"--drop-every", "5"}, {},
-     {kRegistersSecondRead, "*** Read TIMEOUT ***", kRegistersFirstRead}, {"87", "87", "C2"}},
-    {"GarbledReplyOfWritesSecondRead", {"--garble-every", "5"}, {},
-     {"expecting 12 words", kRegistersFirstRead}, {"87", "87", "C2"}},
-    {"RepliesSplitWithinTheSilence", {"--split-gap", "30"}, {},
-     {"--> 010A000304100B070000"}, {"87", "07", "C2"}},
-    {"RepliesLateWithinTheWait", {"--delay", "150"}, {},
-     {"--> 010A000304100B070000"}, {"87", "07", "C2"}},
+    {"DroppedReplyOfWritesSecondRead",
+     {"--drop-every", "5"},
+     {},
+     {kRegistersSecondRead, "*** Read TIMEOUT ***", kRegistersFirstRead},
+     {"87", "87", "C2"}},
+    {"GarbledReplyOfWritesSecondRead",
+     {"--garble-every", "5"},
+     {},
+     {"expecting 12 words", kRegistersFirstRead},
+     {"87", "87", "C2"}},
+    {"RepliesSplitAndLate",
+     {"--split-gap", "30", "--delay", "120"},
+     {},
+     {"--> 010A000304100B070000"},
+     {"87", "07", "C2"}},
     // Write and Read each stop at their first read; the field keeps what it was given.
-    {"BoardExitsAfterEnteringThePage", {"--exit-after", "3"},
+    {"BoardExitsAfterEnteringThePage",
+     {"--exit-after", "3"},
      {"Failed to open port COM3", "Failed to open port COM3"},
      {"Lost the link on COM3 ($COM3): hang-up; the next exchange opens the port again",
       "top update", kRegistersFirstRead, "COM3", "Failed to open port COM3",
@@ -368,7 +416,8 @@ class FindTagsFaultTest : public FaultTable<testing::MainWindowFixture> {};
 TEST_P(FindTagsFaultTest, OneRoundThenStop) {
   using namespace gui::tabfindtags;
   const testing::HangWatchdog watchdog(kRowLimit, GetParam().name);
-  std::vector<std::string> board = {"--scenario", CORVEX_SOURCE_DIR "/examples/scenarios/find-tags.json"};
+  std::vector<std::string> board = {"--scenario",
+                                    CORVEX_SOURCE_DIR "/examples/scenarios/find-tags.json"};
   board.insert(board.end(), GetParam().board.begin(), GetParam().board.end());
   StartBoard(3, board);
   OpenMainWindow("COM3");
@@ -391,22 +440,30 @@ TEST_P(FindTagsFaultTest, OneRoundThenStop) {
 const std::string kFindTags14443BRequest = "--> 0109000304B0040000";
 const std::string kFindTags14443BReply = "<-- [501122334400000001008111][50A1B2C3D412ABCD02917183]";
 const FaultRow kFindTagsRows[] = {
-    {"Dropped14443BRequestReply", {"--drop-every", "9"}, {}, TimedOut(kFindTags14443BRequest),
+    {"Dropped14443BRequestReply",
+     {"--drop-every", "9"},
+     {},
+     TimedOut(kFindTags14443BRequest),
      {"3", "3", "0", "1", "Run", "timer stopped"}},
     // The sixth reply is ISO 14443A's anticollision, the twelfth FeliCa's polling.
-    {"GarbledEverySixthReply", {"--garble-every", "6"}, {},
+    {"GarbledEverySixthReply",
+     {"--garble-every", "6"},
+     {},
      {"--> 0109000304A0010000",
       R"(<-- Z0033225555\Z15@0C38GB2E5D4G715\Z190033C2225544@@7766998@12\)"},
      {"3", "0", "2", "0", "Run", "timer stopped"}},
-    {"RepliesSplitWithinTheSilence", {"--split-gap", "30"}, {},
-     {kFindTags14443BRequest, kFindTags14443BReply}, {"3", "3", "2", "1", "Run", "timer stopped"}},
-    {"RepliesLateWithinTheWait", {"--delay", "150"}, {},
-     {kFindTags14443BRequest, kFindTags14443BReply}, {"3", "3", "2", "1", "Run", "timer stopped"}},
+    {"RepliesSplitAndLate",
+     {"--split-gap", "30", "--delay", "120"},
+     {},
+     {kFindTags14443BRequest, kFindTags14443BReply},
+     {"3", "3", "2", "1", "Run", "timer stopped"}},
     // Gone after FeliCa's first write: its next two exchanges each report the port, once each,
     // with no round started inside the boxes.
-    {"BoardExitsMidRound", {"--exit-after", "10"},
+    {"BoardExitsMidRound",
+     {"--exit-after", "10"},
      {"Failed to open port COM3", "Failed to open port COM3"},
-     LostBefore("--> 010C000304100021011B0000"), {"3", "3", "2", "0", "Run", "timer stopped"},
+     LostBefore("--> 010C000304100021011B0000"),
+     {"3", "3", "2", "0", "Run", "timer stopped"},
      true},
 };
 INSTANTIATE_TEST_SUITE_P(Faults, FindTagsFaultTest, ::testing::ValuesIn(kFindTagsRows), RowName);
@@ -447,15 +504,18 @@ const std::string kSampleWithOneError =
     "\t\t\t=\t\t\t    1 errors  =\n"
     "\t\t\t=====================================\n\n";
 const FaultRow kTestProgramRows[] = {
-    {"DroppedSecondReply", {"--drop-every", "2"},
+    {"DroppedSecondReply",
+     {"--drop-every", "2"},
      {"***  ('02' expected)", "Sample 5 has 1 error  - check report"},
      {kRead1201, "*** Read TIMEOUT ***", "... ? 02", "***  ('02' expected)", "... sample print"},
      {"6", "6\n", kSampleWithOneError, "End of '$DIR/regs.tp' ***** 1 ERRORS"}},
-    {"GarbledSecondReply", {"--garble-every", "2"},
+    {"GarbledSecondReply",
+     {"--garble-every", "2"},
      {"***  ('02' expected)", "Sample 5 has 1 error  - check report"},
      {kRead1201, R"(<-- Z13\)", "", "... ? 02", "***  ('02' expected)", "... sample print"},
      {"6", "6\n", kSampleWithOneError, "End of '$DIR/regs.tp' ***** 1 ERRORS"}},
-    {"RepliesSplitAndLate", {"--split-gap", "30", "--delay", "120"},
+    {"RepliesSplitAndLate",
+     {"--split-gap", "30", "--delay", "120"},
      {"Sample 5 has 0 error  - check report"},
      {kRead1201, "<-- [02]", "", "... ? 02", "... sample print"},
      {"6", "6\n",
@@ -466,14 +526,17 @@ const FaultRow kTestProgramRows[] = {
       "End of '$DIR/regs.tp'"}},
     // The send that cannot reach the board stops the run: no check, no sample print, no "End
     // of" line, and the sample number stays.
-    {"BoardExitsAfterTheFirstCommand", {"--exit-after", "1"}, {"Failed to open port COM3"},
-     {"Lost the link on COM3 ($COM3): hang-up; the next exchange opens the port again",
-      "... ? 01", "... send 1201", kRead1201, "COM3", "Failed to open port COM3",
-      "COM3 ($COM3): missing", "--> 00F"},
+    {"BoardExitsAfterTheFirstCommand",
+     {"--exit-after", "1"},
+     {"Failed to open port COM3"},
+     {"Lost the link on COM3 ($COM3): hang-up; the next exchange opens the port again", "... ? 01",
+      "... send 1201", kRead1201, "COM3", "Failed to open port COM3", "COM3 ($COM3): missing",
+      "--> 00F"},
      {"5", "5\n", "==================== SAMPLE 5 =================================\n", ""},
      true},
 };
-INSTANTIATE_TEST_SUITE_P(Faults, TestProgramFaultTest, ::testing::ValuesIn(kTestProgramRows), RowName);
+INSTANTIATE_TEST_SUITE_P(Faults, TestProgramFaultTest, ::testing::ValuesIn(kTestProgramRows),
+                         RowName);
 
 // ---- Digitest: "Select pattern" on the Test page runs a pattern file against the digital
 // test board behind the evaluation board.
@@ -482,7 +545,8 @@ class DigitestFaultTest : public FaultTable<testing::MainWindowFixture> {};
 
 TEST_P(DigitestFaultTest, SelectPattern) {
   const testing::HangWatchdog watchdog(kRowLimit, GetParam().name);
-  const std::filesystem::path examples = std::filesystem::path(CORVEX_SOURCE_DIR) / "examples" / "digitest";
+  const std::filesystem::path examples =
+      std::filesystem::path(CORVEX_SOURCE_DIR) / "examples" / "digitest";
   std::filesystem::copy_file(examples / "logic.tpat", dir.Path() / "logic.tpat");
   std::vector<std::string> board = {"--scenario", (examples / "board.json").string()};
   board.insert(board.end(), GetParam().board.begin(), GetParam().board.end());
@@ -497,7 +561,8 @@ TEST_P(DigitestFaultTest, SelectPattern) {
   Click(page, gui::kSelectPatternId);
   // The run hides frames from the pane and suspends it; however it ended, the pane is back.
   LogMessage("after the run");
-  ExpectRowEnd({page.ItemText(gui::kErrorCountId), dir.ReadFile("logic.tpat.out"), PaneLog().back()});
+  ExpectRowEnd(
+      {page.ItemText(gui::kErrorCountId), dir.ReadFile("logic.tpat.out"), PaneLog().back()});
 }
 
 // Shown: the "Error count" field, the output file. A run that cannot get the board's signal list
@@ -508,24 +573,34 @@ const std::string kDigitestHeader =
 const std::string kSignalListRequest = "--> 0108000304CC0000";
 const std::string kNoSignalList = "No signal list from PCB for '$DIR/logic.tpat'";
 const FaultRow kDigitestRows[] = {
-    {"DroppedSignalListReply", {"--drop-every", "1"}, {kNoSignalList},
+    {"DroppedSignalListReply",
+     {"--drop-every", "1"},
+     {kNoSignalList},
      {kSignalListRequest, "COM3", "*** Read TIMEOUT ***", kNoSignalList, "after the run"},
      {"", kDigitestHeader, "after the run"}},
-    {"GarbledSignalListReply", {"--garble-every", "1"}, {kNoSignalList},
+    {"GarbledSignalListReply",
+     {"--garble-every", "1"},
+     {kNoSignalList},
      {kSignalListRequest, "COM3", "<-- udru!sd`ex;!ehfhu`m!udru!cn`se", "", kNoSignalList,
       "after the run"},
      {"", kDigitestHeader, "after the run"}},
-    {"RepliesSplitAndLate", {"--split-gap", "30", "--delay", "120"}, {},
+    {"RepliesSplitAndLate",
+     {"--split-gap", "30", "--delay", "120"},
+     {},
      {"--> $", "<-- $", "DONE ($DIR/logic.tpat)", "0 errors in $DIR/logic.tpat", "after the run"},
-     {"0", kDigitestHeader + ".FFF8  (0)\n080\nA50\nD30\n6E8\nD08\n2B8\n4D8\nA40\nD20\n2B0\n"
-                             "..............................................\n"
-                             "$DIR/logic.tpat: 0 errors.\n"
-                             "----------------------------------------------\n"
-                             "Total of 0 errors.\n",
+     {"0",
+      kDigitestHeader + ".FFF8  (0)\n080\nA50\nD30\n6E8\nD08\n2B8\n4D8\nA40\nD20\n2B0\n"
+                        "..............................................\n"
+                        "$DIR/logic.tpat: 0 errors.\n"
+                        "----------------------------------------------\n"
+                        "Total of 0 errors.\n",
       "after the run"}},
-    {"BoardExitsAfterTheFirstRequest", {"--exit-after", "1"}, {"Failed to open port COM3"},
+    {"BoardExitsAfterTheFirstRequest",
+     {"--exit-after", "1"},
+     {"Failed to open port COM3"},
      {"Lost the link on COM3 ($COM3): hang-up; the next exchange opens the port again",
-      kSignalListRequest, "COM3", "Failed to open port COM3", "COM3 ($COM3): missing", "after the run"},
+      kSignalListRequest, "COM3", "Failed to open port COM3", "COM3 ($COM3): missing",
+      "after the run"},
      {"", kDigitestHeader, "after the run"},
      true},
 };
@@ -551,8 +626,8 @@ TEST_P(NfcFaultTest, ConnectAndSendAFile) {
   std::filesystem::create_directory(dir.Path() / "in");
   target.emplace(CORVEX_CLI_EXECUTABLE,
                  std::vector<std::string>{"--port-dir", dir.Path().string(), "--port", "COM4",
-                                          "--log", (dir.Path() / "cli.log").string(),
-                                          "nfc-target", "--save-in", (dir.Path() / "in").string()});
+                                          "--log", (dir.Path() / "cli.log").string(), "nfc-target",
+                                          "--save-in", (dir.Path() / "in").string()});
   ASSERT_TRUE(QTest::qWaitFor(
       [&] { return dir.ReadFile("com4.trace").find("D40DD40C") != std::string::npos; }, 5000));
   Click(page, kConnect);
@@ -571,7 +646,7 @@ TEST_P(NfcFaultTest, ConnectAndSendAFile) {
   target->Signal(SIGTERM);
   const testing::ProcessResult saved = target->Finish();
   const std::string whole = "file\tpage.bin\t500\t500\t" + Sha256OfFile(path).value() + "\n";
-  const std::string received = saved.out == whole                   ? "whole"
+  const std::string received = saved.out == whole                        ? "whole"
                                : saved.out.starts_with("file\tpage.bin") ? "part"
                                                                          : "nothing";
   ExpectRowEnd({connected, summary, received});
@@ -581,17 +656,33 @@ TEST_P(NfcFaultTest, ConnectAndSendAFile) {
 // The file arrives whole whenever the board stays; a packet the board never acknowledged is
 // counted, and the transfer is then not reported as done.
 const FaultRow kNfcRows[] = {
-    {"DroppedAckEveryThird", {"--drop-ack-every", "3"}, {}, {"    2 (8) retries."},
+    {"DroppedAckEveryThird",
+     {"--drop-ack-every", "3"},
+     {},
+     {"    2 (8) retries."},
      {"Disconnect", "    2 (8) retries.|", "whole"}},
-    {"LateAckEveryThird", {"--late-ack-every", "3", "--ack-delay", "150"}, {},
-     {"    2 (8) retries."}, {"Disconnect", "    2 (8) retries.|", "whole"}},
-    {"DroppedEveryFourthReply", {"--drop-every", "4"}, {}, {"    2 (8) retries."},
+    {"LateAckEveryThird",
+     {"--late-ack-every", "3", "--ack-delay", "150"},
+     {},
+     {"    2 (8) retries."},
      {"Disconnect", "    2 (8) retries.|", "whole"}},
-    {"GarbledEveryFourthReply", {"--garble-every", "4"}, {}, {"    2 (8) retries."},
+    {"DroppedEveryFourthReply",
+     {"--drop-every", "4"},
+     {},
+     {"    2 (8) retries."},
      {"Disconnect", "    2 (8) retries.|", "whole"}},
-    {"RepliesSplitWithinTheSilence", {"--split-gap", "30"}, {}, {"    No retries."},
+    {"GarbledEveryFourthReply",
+     {"--garble-every", "4"},
+     {},
+     {"    2 (8) retries."},
+     {"Disconnect", "    2 (8) retries.|", "whole"}},
+    {"RepliesSplitWithinTheSilence",
+     {"--split-gap", "30"},
+     {},
+     {"    No retries."},
      {"Disconnect", "DONE; 500 bytes transfered|    No retries.|", "whole"}},
-    {"BoardExitsMidTransfer", {"--exit-after", "12"},
+    {"BoardExitsMidTransfer",
+     {"--exit-after", "12"},
      {"Failed to open port COM3", "Failed to open port COM3"},
      {"COM3", "Failed to open port COM3"},
      {"Disconnect", "    1 (7) retries.|", "part"},
