@@ -16,6 +16,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "hang_watchdog.h"
@@ -40,7 +41,6 @@ namespace {
 
 using namespace std::chrono_literals;
 using ::testing::ElementsAreArray;
-using ::testing::StartsWith;
 
 // A reply that never begins costs this much instead of the 42.5 s that a read of 2100
 // characters waits under the normal time-outs; a reply that has begun still ends after its
@@ -49,6 +49,7 @@ constexpr int kReplyWaitMs = 400;
 // The rows named RepliesSplitAndLate send every reply 120 ms late (beyond the 100 ms of silence
 // that ends a reply, within the wait for one to begin) and in two pieces 30 ms apart (within that
 // silence): each still reads as one reply.
+
 // Far beyond what any row takes with the limit above: a row that gets there hangs.
 constexpr auto kRowLimit = 30s;
 
@@ -145,8 +146,7 @@ const std::string kReadBlockFrame = "--> 0113000304182020ECFFC000000016E0010000"
 const std::string kInventoryReply =
     "<-- [][][02AB0000000007E0,5B][][][][][][][][][][ECFFC000000016E0,2A][][][]";
 
-using Page15693Base = testing::ProtocolPageFixture;
-class Page15693FaultTest : public FaultTable<Page15693Base> {
+class Page15693FaultTest : public FaultTable<testing::ProtocolPageFixture> {
  protected:
   Page15693FaultTest() : FaultTable(gui::PageKind::k15693, gui::kExecuteId) {}
 };
@@ -616,7 +616,7 @@ class NfcFaultTest : public FaultTable<testing::MainWindowFixture> {
 
 TEST_P(NfcFaultTest, ConnectAndSendAFile) {
   using namespace gui::tabnfc;
-  const testing::HangWatchdog watchdog(15s, GetParam().name);
+  const testing::HangWatchdog watchdog(kRowLimit, GetParam().name);
   std::vector<std::string> board = GetParam().board;
   board.insert(board.end(), {"--com", "4", "--trace", (dir.Path() / "com4.trace").string()});
   StartBoard(3, board);
