@@ -569,7 +569,9 @@ std::optional<int> SelectAndRunDigitest(const DigitestSettings& fields) {
   digitest.cancelFlag = 0;
   int failures = 0;
   std::ofstream output;
-  RunDigitest(path, output, 0, failures);
+  // A run stopped on an error has shown it; its count would report a board never tested as
+  // passed.
+  if (RunDigitest(path, output, 0, failures) != 0) return std::nullopt;
   const std::string line = FormatText(kDigitestErrorsMessage, failures, path.c_str());
   LogMessage(line);
   WriteReportLine(line);

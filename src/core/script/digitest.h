@@ -81,7 +81,8 @@ int CheckDigitestLines(std::string_view linesText);
 int RunDigitest(const std::string& path, std::ofstream& output, int included, int& failureCount);
 
 // The "Select pattern" button with the page's field texts: checks the lines, asks for a file,
-// runs it and reports "%d errors in %s". The failure count, or nothing when no file ran.
+// runs it and reports "%d errors in %s". The failure count, or nothing when no file ran or the
+// run stopped on an error (already shown).
 std::optional<int> SelectAndRunDigitest(const DigitestSettings& fields);
 
 // The "Cancel" button.

@@ -506,7 +506,11 @@ ProgramRun::Flow ProgramRun::RunCheck(int keyword, std::string_view operands) {
 ProgramRun::Flow ProgramRun::RunDigitestLine(const std::string& file) {
   int failures = 0;
   std::ofstream output;
-  RunDigitest(IncludePath(CurrentFile().path, file), output, 0, failures);
+  // A run that stopped on an error (already shown) tested nothing: it fails the test, as a file
+  // that cannot be opened does, rather than pass it with no failure counted.
+  if (RunDigitest(IncludePath(CurrentFile().path, file), output, 0, failures) != 0) {
+    failures = std::max(failures, 1);
+  }
   if (failures == 0) return Flow::kNext;
   const std::string message = FormatText(kDigitestTestErrorsMessage, failures, file.c_str());
   LogMessage(message);

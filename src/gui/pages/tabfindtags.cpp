@@ -177,7 +177,8 @@ void CTabFindTags::StopTagSearch() {
 }
 
 void CTabFindTags::TagSearchTick(int timerId) {
-  if (timerId != kSearchTimer) return;
+  if (timerId != kSearchTimer || inRound_) return;
+  inRound_ = true;
   const std::string_view spinner = kSpinnerTexts.at(spinner_);
   spinner_ = (spinner_ + 1) % kSpinnerTexts.size();
   UpdateData(true);
@@ -187,6 +188,7 @@ void CTabFindTags::TagSearchTick(int timerId) {
   }
   PollDisplay display(*this, spinner);
   RunTagSearchRound(selection, &display);
+  inRound_ = false;
 }
 
 void CTabFindTags::SelectAllProtocols() {

@@ -117,7 +117,8 @@ class CTabFindTags final : public Dialog {
   void ToggleTagSearch();
   void StartTagSearch();
   void StopTagSearch();
-  // One round over the protocols ticked; any timer but the search's is ignored.
+  // One round over the protocols ticked; any timer but the search's is ignored, and so is a
+  // tick that comes while a round is still going on.
   void TagSearchTick(int timerId);
   // "Select All": every protocol's box takes its state.
   void SelectAllProtocols();
@@ -142,6 +143,9 @@ class CTabFindTags final : public Dialog {
   std::array<int, kSearchProtocolCount + 3> enabled_{1, 1, 1, 1, 1, 1, 1};
   // Which of kSpinnerTexts the next tick shows; it goes on from one search to the next.
   std::size_t spinner_ = 0;
+  // A box shown during a round (the port lost) runs the event loop, and with it the search's
+  // timer: a round started then would exchange in the middle of this round's exchange.
+  bool inRound_ = false;
 };
 
 // The one Find tags page while it exists, else nullptr.

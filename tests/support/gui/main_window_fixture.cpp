@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <algorithm>
+#include <string_view>
 
 #include "core_state.h"
 #include "link/port_names.h"
@@ -81,6 +82,17 @@ std::vector<std::string> MainWindowFixture::PaneLog() const {
     if (tab >= 0) texts.push_back(line.mid(tab + 1).toStdString());
   }
   return texts;
+}
+
+std::vector<std::string> MainWindowFixture::ExitAndReadClosedLog() {
+  ClickMain(gui::kExitId);
+  EXPECT_FALSE(Window().isVisible());
+  std::vector<std::string> lines = FileLog();
+  constexpr std::string_view kAfterExit = "after exit";
+  LogMessage(kAfterExit);
+  EXPECT_EQ(FileLog(), std::vector<std::string>{std::string(kAfterExit)})
+      << "the log file was still open after Exit";
+  return lines;
 }
 
 std::string MainWindowFixture::BoardTrace() const { return dir.ReadFile("board-trace.txt"); }

@@ -45,6 +45,9 @@ class MainWindowFixture : public ::testing::Test {
   // The time-stamp-free texts of the log file and of the pane.
   [[nodiscard]] std::vector<std::string> FileLog() const;
   [[nodiscard]] std::vector<std::string> PaneLog() const;
+  // Clicks Exit and returns the texts of the log file as the program left it. The file must be
+  // closed by then: a message after Exit starts a new file (a test failure otherwise).
+  std::vector<std::string> ExitAndReadClosedLog();
   // The board's trace file (every frame it received), when started with a trace.
   [[nodiscard]] std::string BoardTrace() const;
   // The payloads of the frames the board received after the start-up search's identification.

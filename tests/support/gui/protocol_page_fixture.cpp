@@ -2,16 +2,20 @@
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
+#include <utility>
 
 #include "chip/special_functions.h"
 
 namespace corvex::testing {
 
-void ProtocolPageFixture::OpenOn(std::string_view field) {
+void ProtocolPageFixture::OpenOn(std::string_view field, std::vector<std::string> boardFaults) {
   const auto scenario = dir.Path() / "field.json";
   std::ofstream(scenario) << field;
-  StartBoard(3, {"--scenario", scenario.string()});
-  OpenMainWindow();
+  const bool faulty = !boardFaults.empty();
+  boardFaults.insert(boardFaults.begin(), {"--scenario", scenario.string()});
+  StartBoard(3, std::move(boardFaults));
+  OpenMainWindow(faulty ? std::optional<std::string>("COM3") : std::nullopt);
   ClickTab(gui::PageIndex(kind_));
 }
 

@@ -18,7 +18,9 @@ class ProtocolPageFixture : public MainWindowFixture {
   ProtocolPageFixture(gui::PageKind kind, int executeId) : kind_(kind), executeId_(executeId) {}
 
   // Starts the board with the scenario `field`, opens the window and clicks the page's tab.
-  void OpenOn(std::string_view field);
+  // A board given fault options is used without the start-up search (the window goes straight
+  // to COM3), so that the faults fall on the page's own exchanges from the first one on.
+  void OpenOn(std::string_view field, std::vector<std::string> boardFaults = {});
 
   [[nodiscard]] gui::Dialog& Page() const;
 

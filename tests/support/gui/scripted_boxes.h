@@ -3,6 +3,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,11 +48,15 @@ class ScriptedBoxes final : public gui::BoxPresenter {
   std::deque<BoxAnswer> answers;
   std::string chosenFile;                // what the file chooser returns ("": cancelled)
   std::vector<std::string> fileFilters;  // of the file choosers shown
+  // Runs while each box is up, before it is answered: a real box's modal loop runs the event
+  // loop, timers included, until the user closes it.
+  std::function<void()> whileShown;
 
  private:
   BoxAnswer Answer(ShownBox box) {
     const BoxButtons buttons = box.buttons;
     shown.push_back(std::move(box));
+    if (whileShown) whileShown();
     if (answers.empty()) return FirstButton(buttons);
     const BoxAnswer answer = answers.front();
     answers.pop_front();

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -450,6 +451,18 @@ TEST_F(RunnerTest, ADigitestLinesFailuresAreReportedAndCounted) {
   EXPECT_EQ(dir.ReadFile("VELTA-report.txt"),
             "1 errors in test 'missing.tpat'\n1 errors in test 'missing.tpat'\n");
   EXPECT_THAT(shell.boxes, IsEmpty());  // reporting is on: no box
+}
+
+// A pattern file whose run stops on an error shows it and fails the test: the board behind it was
+// never tested, so the sample must not pass.
+TEST_F(RunnerTest, ADigitestRunThatStopsOnAnErrorCountsOneFailure) {
+  std::ofstream(dir.Path() / "bad.tpat") << "#>> Nonsense: 1\n:A\n.8\n0\n$\n";
+  LoadAndRun("report\ndigitest bad.tpat\n");
+  EXPECT_EQ(Sample().failures, 1);
+  EXPECT_THAT(RunLog(), Contains("1 errors in test 'bad.tpat'"));
+  EXPECT_EQ(dir.ReadFile("VELTA-report.txt"), "1 errors in test 'bad.tpat'\n");
+  ASSERT_EQ(shell.boxes.size(), 1U);
+  EXPECT_THAT(shell.boxes[0].text, ::testing::StartsWith("Invalid #>> keyword at '"));
 }
 
 TEST_F(RunnerTest, ADigitestLinesFailuresShowAnInfoBoxThatClosesItselfAndCanCancel) {
