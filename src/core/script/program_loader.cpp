@@ -119,7 +119,7 @@ class ProgramLoader {
   void CheckSample(std::string_view operands, int number);
   void CheckShowerr(const Source& source, std::string_view operands, int number);
   void CheckValueCheck(std::string_view operands, int number);
-  void CheckDigiset(std::string_view line, int number);
+  void CheckDigiset(std::string_view operands, int number);
   void DefineCounter(const Source& source, std::string_view operands, int number, bool& keep);
   void DefineLabel(const Source& source, std::string_view operands, int number);
   bool Reference(const Source& source, const std::string& label, int number,
@@ -475,7 +475,7 @@ void ProgramLoader::CheckDigiset(std::string_view operands, int number) {
   std::string option;
   std::string value;
   if (!reader.Next(option, "digiset") ||
-      reader.Find(option, DigisetOptions, kInvalidDataMessage) < 0 ||
+      reader.Find(option, kDigisetOptions, kInvalidDataMessage) < 0 ||
       !reader.Next(value, "data value")) {
     ++result_.errors;
     halt_ = Halt::kAtOnce;
