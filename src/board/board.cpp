@@ -1,6 +1,7 @@
 #include "board.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <utility>
@@ -35,9 +36,9 @@ std::string Printable(std::string_view text) {
     if (byte >= 0x20 && byte < 0x7F && c != '\\') {
       line += c;
     } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      line += escaped;
+      std::array<char, 8> escaped{};
+      std::snprintf(escaped.data(), escaped.size(), "\\x%02X", byte);
+      line += escaped.data();
     }
   }
   return line;
@@ -187,7 +188,7 @@ Reply Board::AnswerFrame(std::string_view payload) {
   return handler->Handle(code, std::span(*bytes).subspan(1), state_);
 }
 
-void Board::Note(std::string_view text) {
+void Board::Note(std::string_view text) const {
   if (setup_.log != nullptr) *setup_.log << setup_.name << ": " << Printable(text) << std::endl;
 }
 

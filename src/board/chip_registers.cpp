@@ -30,7 +30,7 @@ std::uint8_t ChipRegisters::Read(unsigned address) const {
   return address < kCount ? values_[address] : 0;
 }
 
-std::uint8_t ChipRegisters::ChipIdByte(std::size_t index) const {
+std::uint8_t ChipRegisters::ChipIdByte(std::size_t index) {
   return index < kIdBytes.size() ? kIdBytes[index] : 0;
 }
 

@@ -34,7 +34,7 @@ class ChipRegisters {
   [[nodiscard]] std::uint8_t Read(unsigned address) const;
 
   // Byte `index` of the chip ID, 0 beyond its end.
-  [[nodiscard]] std::uint8_t ChipIdByte(std::size_t index) const;
+  [[nodiscard]] static std::uint8_t ChipIdByte(std::size_t index);
 
   // A host write: the read-only registers and addresses beyond the file keep their value,
   // as on the chip.

@@ -30,7 +30,7 @@ class EventLoop {
   };
 
   [[nodiscard]] int WaitTimeoutMs(TimePoint now) const;
-  void Serve(Served& served, short events, TimePoint now);
+  static void Serve(Served& served, short events, TimePoint now);
 
   const SignalWatch& signals_;
   std::vector<Served> served_;

@@ -37,7 +37,7 @@ std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view text) {
 }
 
 std::string HexText(std::span<const std::uint8_t> bytes) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
   std::string text;
   text.reserve(bytes.size() * 2);
   for (std::uint8_t byte : bytes) {

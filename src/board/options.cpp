@@ -1,6 +1,7 @@
 #include "options.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <optional>
 #include <set>
@@ -37,7 +38,7 @@ struct IntOption {
   int& (*target)(Given&);
 };
 
-constexpr IntOption kIntOptions[] = {
+constexpr auto kIntOptions = std::to_array<IntOption>({
     {"--drop-every", 1, kMaxCount, [](Given& g) -> int& { return g.port.faults.dropEvery; }},
     {"--garble-every", 1, kMaxCount, [](Given& g) -> int& { return g.port.faults.garbleEvery; }},
     {"--exit-after", 1, kMaxCount, [](Given& g) -> int& { return g.port.exitAfter; }},
@@ -50,17 +51,17 @@ constexpr IntOption kIntOptions[] = {
      [](Given& g) -> int& { return g.port.faults.acks.lateEvery; }},
     {"--ack-delay", 0, kMaxMs,
      [](Given& g) -> int& { return g.ackDelayMs.emplace(g.ackDelayMs.value_or(0)); }},
-};
+});
 
 struct PathOption {
   std::string_view name;
   std::filesystem::path& (*target)(Given&);
 };
 
-constexpr PathOption kPathOptions[] = {
+constexpr auto kPathOptions = std::to_array<PathOption>({
     {"--trace", [](Given& g) -> std::filesystem::path& { return g.port.traceFile; }},
     {"--scenario", [](Given& g) -> std::filesystem::path& { return g.port.scenarioFile; }},
-};
+});
 
 PortOptions Settled(const Given& given) {
   PortOptions port = given.port;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -20,9 +21,9 @@ fs::path LockPath(const fs::path& link) { return link.string() + ".lock"; }
 
 // What the live board wrote into its lock: "pid 1234 on /dev/pts/5", or "" before it has.
 std::string HolderOf(int fd) {
-  char buffer[256];
-  const ssize_t count = pread(fd, buffer, sizeof buffer - 1, 0);
-  std::string holder(buffer, count > 0 ? static_cast<std::size_t>(count) : 0);
+  std::array<char, 256> buffer{};
+  const ssize_t count = pread(fd, buffer.data(), buffer.size() - 1, 0);
+  std::string holder(buffer.data(), count > 0 ? static_cast<std::size_t>(count) : 0);
   while (!holder.empty() && holder.back() == '\n') holder.pop_back();
   return holder;
 }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -35,19 +36,20 @@ std::optional<Pty> Pty::Open(std::string& error) {
     error = SystemError("posix_openpt");
     return std::nullopt;
   }
-  char name[128];
-  if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0) {
+  std::array<char, 128> name{};
+  if (grantpt(master) != 0 || unlockpt(master) != 0 ||
+      ptsname_r(master, name.data(), name.size()) != 0) {
     error = SystemError("cannot unlock the pseudo-terminal");
     close(master);
     return std::nullopt;
   }
-  const int slave = open(name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+  const int slave = open(name.data(), O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (slave < 0) {
-    error = SystemError(std::string("open ") + name);
+    error = SystemError(std::string("open ") + name.data());
     close(master);
     return std::nullopt;
   }
-  Pty pty(master, slave, name);
+  Pty pty(master, slave, name.data());
   if (!MakeRaw(slave) || !MakeRaw(master)) {
     error = SystemError("cannot set raw mode");
     return std::nullopt;
@@ -86,11 +88,11 @@ void Pty::Close() {
 
 std::string Pty::ReadAvailable() {
   std::string chars;
-  char buffer[4096];
+  std::array<char, 4096> buffer{};
   for (;;) {
-    const ssize_t count = read(masterFd_, buffer, sizeof buffer);
+    const ssize_t count = read(masterFd_, buffer.data(), buffer.size());
     if (count > 0) {
-      chars.append(buffer, static_cast<std::size_t>(count));
+      chars.append(buffer.data(), static_cast<std::size_t>(count));
       continue;
     }
     if (count < 0 && errno == EINTR) continue;

@@ -13,7 +13,7 @@ namespace corvex::board {
 class Pty {
  public:
   // More unsent output than this means no host is reading; the excess is dropped.
-  static constexpr std::size_t kMaxUnsent = 64 * 1024;
+  static constexpr std::size_t kMaxUnsent = std::size_t{64} * 1024;
 
   // Opens a pty pair in raw mode; nullopt with the reason in `error` when that fails.
   static std::optional<Pty> Open(std::string& error);
@@ -28,7 +28,7 @@ class Pty {
   [[nodiscard]] const std::string& SlavePath() const { return slavePath_; }
 
   // Everything the host has written so far (the master never blocks).
-  std::string ReadAvailable();
+  std::string ReadAvailable();  // NOLINT(readability-make-member-function-const): consumes input
 
   // Queues characters for the host and writes as many as the line takes now; returns how many
   // had to be dropped because nobody reads.

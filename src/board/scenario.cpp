@@ -1,6 +1,7 @@
 #include "scenario.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -52,10 +53,14 @@ struct TagType {
 };
 
 // Each protocol's tags add their type here; the parsers live beside their responders.
-constexpr TagType kTagTypes[] = {
-    {"15693", &ParseIso15693Tag}, {"14443A", &ParseIso14443ACard}, {"14443B", &ParseIso14443BCard},
-    {"felica", &ParseFeliCaCard}, {"brisa", &ParseBrisaTag},       {"epc", &ParseEpcTag},
-};
+constexpr auto kTagTypes = std::to_array<TagType>({
+    {"15693", &ParseIso15693Tag},
+    {"14443A", &ParseIso14443ACard},
+    {"14443B", &ParseIso14443BCard},
+    {"felica", &ParseFeliCaCard},
+    {"brisa", &ParseBrisaTag},
+    {"epc", &ParseEpcTag},
+});
 
 bool ParseTags(const Json& value, TagField& field, std::string& error) {
   constexpr std::string_view kWhere = "tags";
@@ -105,9 +110,9 @@ int Scenario::Load(const std::filesystem::path& file, std::string& error) {
     return 1;
   }
   std::string text;
-  char buffer[4096];
-  for (std::size_t count; (count = std::fread(buffer, 1, sizeof buffer, in)) > 0;) {
-    text.append(buffer, count);
+  std::array<char, 4096> buffer{};
+  for (std::size_t count; (count = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) {
+    text.append(buffer.data(), count);
   }
   const bool readFailed = std::ferror(in) != 0;
   const int readError = errno;

@@ -21,7 +21,7 @@ class SignalWatch {
   [[nodiscard]] int Fd() const { return fd_; }
 
   // Takes one pending signal off the descriptor; its number, or 0 when none was pending.
-  int Take() const;
+  [[nodiscard]] int Take() const;
 
  private:
   explicit SignalWatch(int fd) : fd_(fd) {}

@@ -35,8 +35,9 @@ class ParsedArguments {
   [[nodiscard]] const std::vector<std::string>& Rest() const { return rest_; }
 
  private:
-  friend std::variant<ParsedArguments, UsageError> ReadArguments(std::span<const std::string>,
-                                                                 std::span<const OptionSpec>, bool);
+  friend std::variant<ParsedArguments, UsageError> ReadArguments(
+      std::span<const std::string> arguments, std::span<const OptionSpec> specs,
+      bool stopAtFirstOperand);
   std::vector<std::pair<std::string_view, std::string>> given_;
   std::vector<std::string> operands_;
   std::vector<std::string> rest_;

@@ -3,7 +3,7 @@
 // once. The previous actions come back when the object goes.
 #pragma once
 
-#include <signal.h>
+#include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction is POSIX, not C++
 
 namespace corvex::cli {
 

@@ -20,7 +20,7 @@ int main(int argc, char** argv) {
   }
 
   QApplication application(argc, argv);
-  application.setApplicationName(corvex::gui::kApplicationName);
+  QApplication::setApplicationName(corvex::gui::kApplicationName);
   const auto options = corvex::gui::ParseGuiOptions(QApplication::arguments());
   if (!options) return 2;
   corvex::ConfigurePortDirectory(options->portDirectory);

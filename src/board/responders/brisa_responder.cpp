@@ -1,6 +1,7 @@
 #include "responders/brisa_responder.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "board_error.h"
@@ -76,7 +77,7 @@ struct Command {
 };
 
 // Parameters are checked against each command's shape before `perform` runs.
-constexpr Command kCommands[] = {
+constexpr auto kCommands = std::to_array<Command>({
     {0x03, 0, false,  // Get Version
      [](BrisaTag& tag, std::span<const std::uint8_t>) { return Done(tag.version); }},
     {0x01, 1, false,  // Get Block
@@ -104,7 +105,7 @@ constexpr Command kCommands[] = {
        tag.quiet = true;
        return std::nullopt;
      }},
-};
+});
 
 TagAnswer Perform(BrisaTag& tag, const Request& request) {
   const auto* command = std::ranges::find(kCommands, request.code, &Command::code);

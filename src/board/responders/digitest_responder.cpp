@@ -1,5 +1,7 @@
 #include "responders/digitest_responder.h"
 
+#include <string_view>
+
 #include "board_error.h"
 
 namespace corvex::board {
@@ -32,7 +34,7 @@ DigitalCircuit::Bits SlotBits(std::string_view digits) {
 }
 
 std::string SlotDigits(DigitalCircuit::Bits bits, std::size_t count) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
   std::string digits(count, '0');
   for (std::size_t d = 0; d < count; ++d) {
     int value = 0;

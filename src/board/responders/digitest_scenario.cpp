@@ -1,6 +1,7 @@
 #include "responders/digitest_scenario.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace corvex::board {
@@ -43,20 +44,24 @@ std::optional<std::size_t> InputSlot(const Json& value, std::string_view where, 
 std::optional<DigitalCircuit::Output> ParseOutput(const Json& object, std::string_view where,
                                                   const Names& names, std::string& error) {
   using Function = DigitalCircuit::Function;
-  static constexpr struct {
+  struct FunctionKey {
     std::string_view key;
     Function function;
-  } kFunctions[] = {{"copy", Function::kCopy},  {"not", Function::kInvert},
-                    {"and", Function::kAnd},    {"or", Function::kOr},
-                    {"xor", Function::kXor},    {"counter", Function::kCounter},
-                    {"delay", Function::kDelay}};
+  };
+  static constexpr auto kFunctions = std::to_array<FunctionKey>({{"copy", Function::kCopy},
+                                                                 {"not", Function::kInvert},
+                                                                 {"and", Function::kAnd},
+                                                                 {"or", Function::kOr},
+                                                                 {"xor", Function::kXor},
+                                                                 {"counter", Function::kCounter},
+                                                                 {"delay", Function::kDelay}});
   if (!object.is_object()) {
     Fail(error, where, "expected an object");
     return std::nullopt;
   }
-  const auto* entry = std::find_if(std::begin(kFunctions), std::end(kFunctions),
-                                   [&](const auto& f) { return object.contains(f.key); });
-  if (entry == std::end(kFunctions)) {
+  const auto entry =
+      std::ranges::find_if(kFunctions, [&](const auto& f) { return object.contains(f.key); });
+  if (entry == kFunctions.end()) {
     Fail(error, where,
          "expected one of \"copy\", \"not\", \"and\", \"or\", \"xor\", "
          "\"counter\", \"delay\"");

@@ -1,6 +1,7 @@
 #include "responders/epc_responder.h"
 
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include "board_error.h"
@@ -33,7 +34,7 @@ struct Command {
 };
 
 // Parameters are checked against each command's shape before `perform` runs.
-constexpr Command kCommands[] = {
+constexpr auto kCommands = std::to_array<Command>({
     {kCompleteReset, 0,
      [](EpcTag& tag, std::span<const std::uint8_t>) -> TagAnswer {
        tag.state = State::kReady;
@@ -58,7 +59,7 @@ constexpr Command kCommands[] = {
        tag.locked.assign(tag.locked.size(), true);
        return Done();
      }},
-};
+});
 
 // The EPC and the password make up the parameters; any other tag keeps silent, and so does the
 // one named when the password is wrong.

@@ -23,7 +23,7 @@ constexpr unsigned kMaxServices = 16;
 
 bool HasServiceList(std::span<const std::uint8_t> request) {
   if (request.size() <= kServiceCountAt) return false;
-  const unsigned services = request[kServiceCountAt];
+  const std::size_t services = request[kServiceCountAt];
   return services >= 1 && services <= kMaxServices &&
          request.size() >= kServiceCountAt + 1 + 2 * services;
 }

@@ -1,6 +1,7 @@
 #include "responders/iso15693_responder.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -266,7 +267,7 @@ struct Command {
 };
 
 // Parameters are checked against each command's shape before `perform` runs.
-constexpr Command kCommands[] = {
+constexpr auto kCommands = std::to_array<Command>({
     {0x02, 0, 0, true,  // Stay Quiet: never answered
      [](Tag& tag, const Request&) -> TagAnswer {
        tag.state = Tag::State::kQuiet;
@@ -312,7 +313,7 @@ constexpr Command kCommands[] = {
      }},
     {0xA3, 1, 0, false,  // Lock Two Blocks (manufacturer 07)
      [](Tag& tag, const Request& r) { return LockBlocks(tag, r.params[0], 2); }},
-};
+});
 
 // nullptr for a command the tags do not support.
 const Command* FindCommand(const Request& request) {

@@ -22,7 +22,7 @@ IrqStatusTexts DecodeIrqStatus(unsigned value) {
 }
 
 FifoStatusTexts DecodeFifoStatus(unsigned value) {
-  static constexpr char kDigits[] = "0123456789abcdef";
+  constexpr std::string_view kDigits = "0123456789abcdef";
   return {Bit(value, 0x40), Bit(value, 0x20), std::string(1, kDigits[value & 0x0F])};
 }
 

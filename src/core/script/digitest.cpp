@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "link/link.h"
@@ -94,8 +95,11 @@ class ExchangeMode {
 
 class DigitestRun {
  public:
-  DigitestRun(const std::string& path, std::ofstream& output, int included, int& failureCount)
-      : path_(path), out_(output), included_(included != 0), callerFailures_(failureCount) {}
+  DigitestRun(std::string path, std::ofstream& output, int included, int& failureCount)
+      : path_(std::move(path)),
+        out_(output),
+        included_(included != 0),
+        callerFailures_(failureCount) {}
 
   int Run();
 
@@ -118,7 +122,7 @@ class DigitestRun {
   Step HandleDirective(const std::string& raw);
   Step StructureError(const char* pattern);
   Step Include(std::string_view name);
-  Step StartBody(std::string_view names);
+  Step StartBody(std::string_view text);
   Step AskForSignalList();
   void Add(bool pinTypes, std::string_view written, std::string_view digits);
   void SendPacket();

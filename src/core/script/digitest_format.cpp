@@ -1,6 +1,7 @@
 #include "script/digitest_format.h"
 
 #include <algorithm>
+#include <array>
 
 #include "text/format_text.h"
 
@@ -111,7 +112,7 @@ std::size_t HexDigitCount(std::string_view text) {
 }
 
 std::string HexFromBits(Bits bits, std::size_t digits) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
+  constexpr std::string_view kDigits = "0123456789ABCDEF";
   std::string hex(digits, '0');
   for (std::size_t digit = 0; digit < digits; ++digit) {
     int value = 0;
@@ -137,13 +138,15 @@ std::vector<std::string> SplitSignalNames(std::string_view text) {
 }
 
 Directive ParseDirective(std::string_view commentLine) {
-  static constexpr struct {
+  struct Keyword {
     std::string_view keyword;
     DirectiveKind kind;
-  } kKeywords[] = {{"Debug:", DirectiveKind::kDebug},
-                   {"Timestep:", DirectiveKind::kTimestep},
-                   {"Title:", DirectiveKind::kTitle},
-                   {"Tolerances:", DirectiveKind::kTolerances}};
+  };
+  static constexpr std::array<Keyword, 4> kKeywords = {
+      {{"Debug:", DirectiveKind::kDebug},
+       {"Timestep:", DirectiveKind::kTimestep},
+       {"Title:", DirectiveKind::kTitle},
+       {"Tolerances:", DirectiveKind::kTolerances}}};
   std::string_view rest = commentLine;
   if (rest.starts_with(kDirectiveStart)) rest.remove_prefix(kDirectiveStart.size());
   rest = SkipBlanks(rest);

@@ -86,11 +86,11 @@ std::string VcdName(std::string name) {
 std::string SignalFileHeader(const SignalTable& table) {
   std::string header = "TIME ";
   for (const std::string& name : table.names) {
-    header += name + ' ';
-    if (table.debug >= 3) header += name + ".io " + name + ".m ";
-    if (table.debug >= 2) header += name + ".d ";
-    if (table.debug >= 1) header += name + ".e ";
-    if (table.debug >= 4) header += name + ".r ";
+    header.append(name).append(" ");
+    if (table.debug >= 3) header.append(name).append(".io ").append(name).append(".m ");
+    if (table.debug >= 2) header.append(name).append(".d ");
+    if (table.debug >= 1) header.append(name).append(".e ");
+    if (table.debug >= 4) header.append(name).append(".r ");
   }
   if (table.debug >= 2) header += "_inout_ _mask_ ";
   if (table.debug >= 1) header += "_diff_ ";
@@ -166,7 +166,7 @@ int WriteValueChangeDump(const std::string& path, const SignalTable& table) {
       const std::string_view inOut = InOutSummary(table, row);
       if (inOut != lastInOut) {
         lastInOut = inOut;
-        changes += 'r' + lastInOut + ' ' + inOutId + '\n';
+        changes.append("r").append(lastInOut).append(" ").append(inOutId).append("\n");
       }
     }
     if (i == 0 || !changes.empty()) file << '#' << time << '\n' << changes;

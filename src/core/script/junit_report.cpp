@@ -148,7 +148,7 @@ void AppendTestCase(std::string& xml, const TestCase& test) {
     const std::string summary = test.failures.size() == 1
                                     ? test.failures.front()
                                     : FormatText("%zu checks failed", test.failures.size());
-    xml += "      <failure message=\"" + Escaped(summary) + "\" type=\"check\">";
+    xml += "      <failure message=\"" + Escaped(summary) + R"(" type="check">)";
     for (const std::string& failure : test.failures) xml += Escaped(failure) + "&#10;";
     xml += "</failure>\n";
   }
@@ -171,7 +171,7 @@ std::string JUnitReport(const ProgramStore& program, const RunResult& result, do
   }
   const std::string name = Escaped(program.files.front().path);
   const std::string counts =
-      FormatText(" tests=\"%zu\" failures=\"%zu\" errors=\"%zu\"", cases.size(), failures, errors);
+      FormatText(R"( tests="%zu" failures="%zu" errors="%zu")", cases.size(), failures, errors);
   const std::string time = FormatText(" time=\"%.3f\"", seconds);
   std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   xml += "<testsuites name=\"" + name + "\"" + counts + time + ">\n";

@@ -80,7 +80,7 @@ class FileLines {
   FileLines(const FileLines&) = delete;
   FileLines& operator=(const FileLines&) = delete;
 
-  [[nodiscard]] std::size_t size() const { return lines_.size(); }
+  [[nodiscard]] std::size_t Count() const { return lines_.size(); }
   [[nodiscard]] std::string_view operator[](std::size_t index) const { return lines_[index]; }
 
  private:
@@ -119,7 +119,7 @@ class ProgramLoader {
   void CheckSample(std::string_view operands, int number);
   void CheckShowerr(const Source& source, std::string_view operands, int number);
   void CheckValueCheck(std::string_view operands, int number);
-  void CheckDigiset(std::string_view line, int number);
+  void CheckDigiset(std::string_view operands, int number);
   void DefineCounter(const Source& source, std::string_view operands, int number, bool& keep);
   void DefineLabel(const Source& source, std::string_view operands, int number);
   bool Reference(const Source& source, const std::string& label, int number,
@@ -174,7 +174,7 @@ LoadResult ProgramLoader::Load(std::string_view path) {
 }
 
 void ProgramLoader::ReadFile(Source& source, int depth) {
-  while (source.next < source.lines.size() && !source.stopped && halt_ == Halt::kNone) {
+  while (source.next < source.lines.Count() && !source.stopped && halt_ == Halt::kNone) {
     const int number = static_cast<int>(source.next) + 1;
     const std::string_view physical = source.lines[source.next++];
     if (physical.size() > kMaxProgramLineLength) {
@@ -226,7 +226,7 @@ void ProgramLoader::ReadLine(Source& source, int depth, std::string text, int nu
 bool ProgramLoader::AppendContinuations(Source& source, std::string& text) {
   while (!text.empty() && text.back() == '+') {
     text.pop_back();
-    if (source.next >= source.lines.size()) break;
+    if (source.next >= source.lines.Count()) break;
     const int number = static_cast<int>(source.next) + 1;
     const std::string_view next = SkipBlanks(source.lines[source.next++]);
     text += '\n';
@@ -475,7 +475,7 @@ void ProgramLoader::CheckDigiset(std::string_view operands, int number) {
   std::string option;
   std::string value;
   if (!reader.Next(option, "digiset") ||
-      reader.Find(option, DigisetOptions, kInvalidDataMessage) < 0 ||
+      reader.Find(option, kDigisetOptions, kInvalidDataMessage) < 0 ||
       !reader.Next(value, "data value")) {
     ++result_.errors;
     halt_ = Halt::kAtOnce;

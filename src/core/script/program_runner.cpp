@@ -85,14 +85,14 @@ class ProgramRun {
   Flow RunSend(int keyword, std::string_view operands);
   void RunShowerr(std::string_view operands);
   void RunStat();
-  void RunTitle(std::string_view operands);
+  void RunTitle(std::string_view operands) const;
   Flow RunCheck(int keyword, std::string_view operands);
   Flow RunDigitestLine(const std::string& file);
   void RunDigiset(std::string_view operands);
   void Jump(std::string_view label);
   Flow Stop(RunEnd end);
 
-  void ShowUnlessQuiet(const std::string& text);
+  void ShowUnlessQuiet(const std::string& text) const;
   [[nodiscard]] const ProgramFile& CurrentFile() const {
     return program_.files[static_cast<std::size_t>(currentFile_)];
   }
@@ -462,7 +462,7 @@ void ProgramRun::RunStat() {
   failurePrefix_ = quiet_ ? kQuietFailurePrefix : kFailurePrefix;
 }
 
-void ProgramRun::RunTitle(std::string_view operands) {
+void ProgramRun::RunTitle(std::string_view operands) const {
   const std::string line = FormatText(kTitleMessage, std::string(operands).c_str());
   if (quiet_) ResumeLogPane();
   LogMessage(line);
@@ -535,9 +535,9 @@ void ProgramRun::RunDigiset(std::string_view operands) {
   const std::string option = NextWord(cursor);
   const std::string value = NextWord(cursor);
   DigitestSettings& settings = DigitestOptions();
-  if (option == DigisetOptions[0]) {
+  if (option == kDigisetOptions[0]) {
     settings.timeoutText = value;
-  } else if (option == DigisetOptions[1]) {
+  } else if (option == kDigisetOptions[1]) {
     settings.linesText = value;
   }
   shell_.ShowDigitestSettings(settings.timeoutText, settings.linesText);
@@ -560,7 +560,7 @@ ProgramRun::Flow ProgramRun::Stop(RunEnd end) {
   return Flow::kStop;
 }
 
-void ProgramRun::ShowUnlessQuiet(const std::string& text) {
+void ProgramRun::ShowUnlessQuiet(const std::string& text) const {
   if (quiet_) {
     LogFailure(text);
   } else {

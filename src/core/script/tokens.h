@@ -86,6 +86,6 @@ enum TestKeyword : int {
   kDigisetKeyword,
 };
 
-inline constexpr std::array<std::string_view, 2> DigisetOptions = {"timeout", "nlines"};
+inline constexpr std::array<std::string_view, 2> kDigisetOptions = {"timeout", "nlines"};
 
 }  // namespace corvex

@@ -17,7 +17,7 @@ int StepCount(double distance) {
   return 100;
 }
 
-int Rounded(double coordinate) { return static_cast<int>(coordinate + 0.5); }
+int Rounded(double coordinate) { return static_cast<int>(std::lround(coordinate)); }
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include "sha256.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <fstream>
@@ -56,9 +57,9 @@ std::string Sha256::FinishHex() {
   Compress(block_.data());
   std::string hex;
   for (const std::uint32_t word : state_) {
-    char digits[9];
-    std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(word));
-    hex += digits;
+    std::array<char, 9> digits{};
+    std::snprintf(digits.data(), digits.size(), "%08x", static_cast<unsigned>(word));
+    hex += digits.data();
   }
   return hex;
 }

@@ -235,6 +235,7 @@ void CCorvexDlg::OnExit() {
   accept();
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): OnClicked takes a member
 void CCorvexDlg::OnClearLog() { ClearLog(); }
 
 void CCorvexDlg::RefreshStatusPanel() {
@@ -245,6 +246,7 @@ void CCorvexDlg::RefreshStatusPanel() {
   if (reading.irq || reading.fifo) UpdateData(false);
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): OnClicked takes a member
 void CCorvexDlg::OnResetFifo() { ResetFifo(); }
 
 void CCorvexDlg::OnAgcOn() {

@@ -11,6 +11,7 @@
 #include <QSortFilterProxyModel>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace corvex::gui {
 namespace {
@@ -19,10 +20,11 @@ namespace {
 // every folder.
 class WithinRoot : public QSortFilterProxyModel {
  public:
-  WithinRoot(const QString& root, QObject* parent) : QSortFilterProxyModel(parent), root_(root) {}
+  WithinRoot(QString root, QObject* parent)
+      : QSortFilterProxyModel(parent), root_(std::move(root)) {}
 
  protected:
-  bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+  [[nodiscard]] bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
     if (root_.isEmpty()) return true;
     const auto* folders = static_cast<const QFileSystemModel*>(sourceModel());
     const QString path = FullPath(folders->filePath(folders->index(row, 0, parent)));

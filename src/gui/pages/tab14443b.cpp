@@ -44,6 +44,7 @@ constexpr char kBlank = ' ';
 
 std::vector<std::string> Pupis(const std::vector<module::Atqb>& cards) {
   std::vector<std::string> pupis;
+  pupis.reserve(cards.size());
   for (const module::Atqb& card : cards) pupis.push_back(card.pupi);
   return pupis;
 }

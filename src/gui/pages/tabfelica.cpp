@@ -32,6 +32,7 @@ constexpr int kIdDigits = 16;
 
 std::vector<std::string> Idms(const std::vector<module::Card>& cards) {
   std::vector<std::string> idms;
+  idms.reserve(cards.size());
   for (const module::Card& card : cards) idms.push_back(card.idm);
   return idms;
 }

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <span>
 
 #include "dialog/data_exchange.h"
@@ -70,37 +71,49 @@ struct SequenceStep {
   LinkChange link = LinkChange::kNone;
 };
 
-constexpr Switch kAfterSdd[] = {{kUid, true}};
-constexpr Switch kSddFound[] = {{kSelect, true}};
-constexpr Switch kAfterSelect[] = {{kSelect, false}};
-constexpr Switch kSelectFound[] = {{kSdd, false}, {kAttribute, true}};
-constexpr Switch kAfterPolling[] = {{kAttribute, true}};
-constexpr Switch kAfterAttribute[] = {{kPolling, false}, {kWakeUp, false},  {kDataExchange, true},
-                                      {kDeselect, true}, {kRelease, false}, {kUid, false},
-                                      {kData, true},     {kSend, true},     {kBrowseFile, true}};
-constexpr Switch kAfterWakeUp[] = {{kAttribute, true},          {kWakeUp, false},
-                                   {kParameterSelection, true}, {kDataExchange, true},
-                                   {kDeselect, false},          {kRelease, false}};
-constexpr Switch kAfterParameterSelection[] = {{kWakeUp, false},
-                                               {kParameterSelection, false},
-                                               {kDataExchange, true},
-                                               {kDeselect, false},
-                                               {kRelease, true}};
-constexpr Switch kAfterDataExchange[] = {{kWakeUp, false},
-                                         {kParameterSelection, false},
-                                         {kDataExchange, true},
-                                         {kDeselect, true},
-                                         {kRelease, false}};
-constexpr Switch kAfterDeselect[] = {{kAttribute, false},          {kWakeUp, true},
-                                     {kParameterSelection, false}, {kDataExchange, false},
-                                     {kDeselect, false},           {kRelease, true}};
-constexpr Switch kAfterRelease[] = {{kAttribute, false},
-                                    {kWakeUp, false},
-                                    {kParameterSelection, false},
-                                    {kDataExchange, false},
-                                    {kDeselect, false},
-                                    {kRelease, false},
-                                    {kSdd, true}};
+constexpr auto kAfterSdd = std::to_array<Switch>({{kUid, true}});
+constexpr auto kSddFound = std::to_array<Switch>({{kSelect, true}});
+constexpr auto kAfterSelect = std::to_array<Switch>({{kSelect, false}});
+constexpr auto kSelectFound = std::to_array<Switch>({{kSdd, false}, {kAttribute, true}});
+constexpr auto kAfterPolling = std::to_array<Switch>({{kAttribute, true}});
+constexpr auto kAfterAttribute = std::to_array<Switch>({{kPolling, false},
+                                                        {kWakeUp, false},
+                                                        {kDataExchange, true},
+                                                        {kDeselect, true},
+                                                        {kRelease, false},
+                                                        {kUid, false},
+                                                        {kData, true},
+                                                        {kSend, true},
+                                                        {kBrowseFile, true}});
+constexpr auto kAfterWakeUp = std::to_array<Switch>({{kAttribute, true},
+                                                     {kWakeUp, false},
+                                                     {kParameterSelection, true},
+                                                     {kDataExchange, true},
+                                                     {kDeselect, false},
+                                                     {kRelease, false}});
+constexpr auto kAfterParameterSelection = std::to_array<Switch>({{kWakeUp, false},
+                                                                 {kParameterSelection, false},
+                                                                 {kDataExchange, true},
+                                                                 {kDeselect, false},
+                                                                 {kRelease, true}});
+constexpr auto kAfterDataExchange = std::to_array<Switch>({{kWakeUp, false},
+                                                           {kParameterSelection, false},
+                                                           {kDataExchange, true},
+                                                           {kDeselect, true},
+                                                           {kRelease, false}});
+constexpr auto kAfterDeselect = std::to_array<Switch>({{kAttribute, false},
+                                                       {kWakeUp, true},
+                                                       {kParameterSelection, false},
+                                                       {kDataExchange, false},
+                                                       {kDeselect, false},
+                                                       {kRelease, true}});
+constexpr auto kAfterRelease = std::to_array<Switch>({{kAttribute, false},
+                                                      {kWakeUp, false},
+                                                      {kParameterSelection, false},
+                                                      {kDataExchange, false},
+                                                      {kDeselect, false},
+                                                      {kRelease, false},
+                                                      {kSdd, true}});
 
 // In command index order.
 constexpr std::array<SequenceStep, 9> kSequence = {{
@@ -645,7 +658,7 @@ void NfcPageEntered() {
 }
 
 void NfcLeaveToIsoPage() {
-  if (g_pNfcPage != nullptr) g_pNfcPage->LeaveToIsoPage();
+  if (g_pNfcPage != nullptr) CTabNFC::LeaveToIsoPage();
 }
 
 void NfcPrepareForFeliCa() {

@@ -112,7 +112,7 @@ class CTabNFC final : public Dialog {
 
   // The tab host's notifications (see the free functions below).
   void PageEntered();
-  void LeaveToIsoPage();
+  static void LeaveToIsoPage();
   void PrepareForFeliCa();
 
  protected:

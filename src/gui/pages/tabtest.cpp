@@ -180,6 +180,7 @@ void CTabTest::RunDigitestPattern() {
   UpdateData(false);
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): OnClicked takes a member
 void CTabTest::CancelDigitest() { corvex::CancelDigitest(); }
 
 void CTabTest::OnSend() {
@@ -202,6 +203,7 @@ void CTabTest::OnEcho() {
   SwitchBoardEcho(echo_);
 }
 
+// NOLINTNEXTLINE(readability-convert-member-functions-to-static): OnClicked takes a member
 void CTabTest::OnGetFirmwareVersion() { RequestFirmwareVersion(); }
 
 void HideTestPageExtras() {

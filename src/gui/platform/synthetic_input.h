@@ -8,7 +8,7 @@
 #include <string>
 
 // Xlib's display connection, declared here so that users do not pull in Xlib's macros.
-struct _XDisplay;
+struct _XDisplay;  // NOLINT(bugprone-reserved-identifier): Xlib's own name for it
 
 namespace corvex::platform {
 

@@ -33,7 +33,7 @@ class BusyCursor final : public QObject {
 
  signals:
   // The wait cursor has just appeared.
-  void shown();
+  void shown();  // NOLINT(readability-identifier-naming): a Qt signal, named as Qt names them
 
  private:
   std::function<Clock::time_point()> now_;

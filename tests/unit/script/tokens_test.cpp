@@ -32,9 +32,9 @@ TEST(FindKeywordTest, ACommentWordIsNeverLookedUp) {
 }
 
 TEST(FindKeywordTest, FindsTheLastEntryOfAnyTable) {
-  EXPECT_EQ(FindKeyword("nlines", DigisetOptions), 1);
-  EXPECT_EQ(FindKeyword("timeout", DigisetOptions), 0);
-  EXPECT_EQ(FindKeyword("digiset", DigisetOptions), -1);
+  EXPECT_EQ(FindKeyword("nlines", kDigisetOptions), 1);
+  EXPECT_EQ(FindKeyword("timeout", kDigisetOptions), 0);
+  EXPECT_EQ(FindKeyword("digiset", kDigisetOptions), -1);
   EXPECT_EQ(FindKeyword("send", KeywordTable{}), -1);
 }
 
