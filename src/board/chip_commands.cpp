@@ -24,7 +24,7 @@ Reply ReadBlock(std::uint8_t count, std::uint8_t start, const ChipRegisters& reg
   std::string reply;
   for (unsigned i = 0; i < count; ++i) {
     // The ID register hands out the next ID byte on each read of a block that starts there.
-    reply += BracketedByte(start == ChipRegisters::kChipId ? registers.ChipIdByte(i)
+    reply += BracketedByte(start == ChipRegisters::kChipId ? ChipRegisters::ChipIdByte(i)
                                                            : registers.Read(start + i));
   }
   return reply;

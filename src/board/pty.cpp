@@ -86,6 +86,7 @@ void Pty::Close() {
   slaveFd_ = -1;
 }
 
+// NOLINTNEXTLINE(readability-make-member-function-const): consumes the pty's input
 std::string Pty::ReadAvailable() {
   std::string chars;
   std::array<char, 4096> buffer{};

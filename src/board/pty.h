@@ -28,7 +28,7 @@ class Pty {
   [[nodiscard]] const std::string& SlavePath() const { return slavePath_; }
 
   // Everything the host has written so far (the master never blocks).
-  std::string ReadAvailable();  // NOLINT(readability-make-member-function-const): consumes input
+  std::string ReadAvailable();
 
   // Queues characters for the host and writes as many as the line takes now; returns how many
   // had to be dropped because nobody reads.

@@ -1,4 +1,5 @@
 // corvex-cli: the core without a window. Replies go to stdout, everything else to stderr.
+#include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -113,5 +114,12 @@ int RunProgram(const std::vector<std::string>& arguments) {
 }  // namespace corvex::cli
 
 int main(int argc, char** argv) {
-  return corvex::cli::RunProgram(std::vector<std::string>(argv + 1, argv + argc));
+  // What no command expects (memory exhausted, a file system failure) still ends with a message
+  // and the failure status, not an abort.
+  try {
+    return corvex::cli::RunProgram(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& failure) {
+    std::cerr << "corvex-cli: " << failure.what() << '\n';
+    return corvex::cli::kExitFailed;
+  }
 }

@@ -25,7 +25,7 @@ int RunPorts(Session& /*session*/) {
     const std::string name = "COM" + std::to_string(number);
     const PortAccess access = CheckPortAccess(PortDevicePath(name));
     std::string state = access.usable ? "can be opened" : access.reason;
-    if (access.exists && !access.usable) state = "exists, cannot be opened: " + state;
+    if (access.exists && !access.usable) state.insert(0, "exists, cannot be opened: ");
     rows.push_back({name, DescribeDevice(name), std::move(state)});
   }
   std::size_t width = 0;
