@@ -47,7 +47,13 @@ constexpr std::chrono::milliseconds kWatchdog(20000);
 
 class LineFaultTest : public ::testing::Test {
  protected:
-  void StartBoard(std::vector<std::string> options) { board.emplace(dir.Path(), 3, options); }
+  // The board on COM3 with a row's options (its fault), serving SCENARIO when one is given.
+  void StartBoard(const std::vector<std::string>& rowOptions, const fs::path& scenario = {}) {
+    std::vector<std::string> options;
+    if (!scenario.empty()) options = {"--scenario", scenario.string()};
+    options.insert(options.end(), rowOptions.begin(), rowOptions.end());
+    board.emplace(dir.Path(), 3, options);
+  }
 
   // corvex-cli on the board's port, its reads cut short as above.
   [[nodiscard]] testing::ProcessResult Cli(std::vector<std::string> arguments) const {
@@ -117,9 +123,7 @@ class CommandFaultTest : public LineFaultTest, public ::testing::WithParamInterf
 
 TEST_P(CommandFaultTest, EndsWithTheMessagesAndAWholeLog) {
   const CommandRow& row = GetParam();
-  std::vector<std::string> options = {"--scenario", kFindTagsField.string()};
-  options.insert(options.end(), row.fault.begin(), row.fault.end());
-  StartBoard(options);
+  StartBoard(row.fault, kFindTagsField);
   const auto result = Cli(row.command);
   EXPECT_EQ(result.exitStatus, row.exitStatus) << result.err;
   EXPECT_EQ(result.out, row.out);
@@ -215,9 +219,7 @@ class FindFaultTest : public LineFaultTest, public ::testing::WithParamInterface
 
 TEST_P(FindFaultTest, EndsWithTheRoundsPrintedAndTheFailedPollsNamed) {
   const FindRow& row = GetParam();
-  std::vector<std::string> options = {"--scenario", kFindTagsField.string()};
-  options.insert(options.end(), row.fault.begin(), row.fault.end());
-  StartBoard(options);
+  StartBoard(row.fault, kFindTagsField);
   std::vector<std::string> command = {"find"};
   command.insert(command.end(), row.options.begin(), row.options.end());
   const auto result = Cli(command);
@@ -469,9 +471,7 @@ class DigitestFaultTest : public LineFaultTest,
 TEST_P(DigitestFaultTest, ComparesWhatCameBackAndClosesItsFiles) {
   const DigitestRow& row = GetParam();
   fs::copy_file(kDigitest / "logic.tpat", dir.Path() / "logic.tpat");
-  std::vector<std::string> options = {"--scenario", (kDigitest / "board.json").string()};
-  options.insert(options.end(), row.fault.begin(), row.fault.end());
-  StartBoard(options);
+  StartBoard(row.fault, kDigitest / "board.json");
   const auto result = Cli({"digitest", "logic.tpat"});
   EXPECT_EQ(result.exitStatus, row.exitStatus) << result.err;
   EXPECT_EQ(result.err, WithLink(row.err));
