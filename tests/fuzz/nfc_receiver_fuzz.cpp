@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "log/log.h"
 #include "protocols/nfc/requests.h"
 #include "protocols/nfc/transfer.h"
 
@@ -58,6 +59,9 @@ class ScriptedOutput final : public corvex::NfcReceiverLink {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // The log file is not what is being fuzzed, and would grow by every input.
+  static const bool quietLog = (corvex::SetLogFilePath("/dev/null"), true);
+  (void)quietLog;
   namespace fs = std::filesystem;
   corvex::ResetNfcState();
   fs::remove_all(kFolder);
@@ -75,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const auto& entry : fs::directory_iterator(".")) {
     const std::string name = entry.path().filename().string();
-    Check(name == kFolder || name == "rfid-reader.log");
+    Check(name == kFolder);
   }
   for (const auto& entry : fs::recursive_directory_iterator(kFolder)) {
     Check(entry.is_regular_file() && entry.path().parent_path() == fs::path(kFolder));
