@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const auto& entry : fs::directory_iterator(".")) {
     const std::string name = entry.path().filename().string();
-    Check(name == kFolder);
+    // A log file may be left from builds that wrote it here.
+    Check(name == kFolder || name == "rfid-reader.log");
   }
   for (const auto& entry : fs::recursive_directory_iterator(kFolder)) {
     Check(entry.is_regular_file() && entry.path().parent_path() == fs::path(kFolder));
