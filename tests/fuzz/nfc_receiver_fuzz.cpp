@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "log/log.h"
 #include "protocols/nfc/requests.h"
 #include "protocols/nfc/transfer.h"
 
@@ -59,9 +58,6 @@ class ScriptedOutput final : public corvex::NfcReceiverLink {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The log file is not what is being fuzzed, and would grow by every input.
-  static const bool quietLog = (corvex::SetLogFilePath("/dev/null"), true);
-  (void)quietLog;
   namespace fs = std::filesystem;
   corvex::ResetNfcState();
   fs::remove_all(kFolder);

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <vector>
 
-#include "log/log.h"
 #include "script/digitest.h"
 #include "script/digitest_format.h"
 
@@ -63,9 +62,6 @@ void ReadLines(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The log file is not what is being fuzzed, and would grow by every input.
-  static const bool quietLog = (corvex::SetLogFilePath("/dev/null"), true);
-  (void)quietLog;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   ReadLines(text);
   // Without a board the run goes as far as the first body, which asks for the signal list.

@@ -6,14 +6,10 @@
 #include <fstream>
 #include <string>
 
-#include "log/log.h"
 #include "script/program_loader.h"
 #include "script/program_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The log file is not what is being fuzzed, and would grow by every input.
-  static const bool quietLog = (corvex::SetLogFilePath("/dev/null"), true);
-  (void)quietLog;
   const std::string text(reinterpret_cast<const char*>(data), size);
   for (const char* name : {"main.tp", "inc.tp"}) std::ofstream(name, std::ios::binary) << text;
   const corvex::LoadResult result = corvex::LoadTestProgram("main.tp");

@@ -64,9 +64,6 @@ void DecodeAsNfc(std::string_view reply) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  // The log file is not what is being fuzzed.
-  static const bool quietLog = (corvex::SetLogFilePath("/dev/null"), true);
-  (void)quietLog;
   const std::string_view reply(reinterpret_cast<const char*>(data), size);
   const auto groups = corvex::ReplyGroups(reply);
   Check(groups.size() <= corvex::kMaxReplyGroups);
