@@ -634,7 +634,7 @@ TEST_P(NfcFaultTest, SaysDoneOnlyWhenTheFileArrivedAndKeepsAPartAsPart) {
       const std::string part = dir.ReadFile("in/a.bin.part");
       EXPECT_LT(part.size(), row.size);
       EXPECT_TRUE(PacketsInOrder(part, dir.ReadFile("a.bin")));
-      EXPECT_EQ(fileLine, "file\ta.bin\t" + std::to_string(part.size()) + '\t' +
+      EXPECT_EQ(fileLine, "file\ta.bin.part\t" + std::to_string(part.size()) + '\t' +
                               std::to_string(row.size) + '\t' +
                               Sha256OfFile(dir.Path() / "in" / "a.bin.part").value());
       EXPECT_EQ(received.exitStatus, 1) << received.err;

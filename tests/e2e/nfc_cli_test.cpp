@@ -1,11 +1,16 @@
 // corvex-cli nfc-send and nfc-target as a user runs them, against corvex-board.
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -91,6 +96,15 @@ TEST_F(NfcCliTest, SendOfAFileThatCannotBeReadSearchesNoPort) {
   EXPECT_THAT(result.out, IsEmpty());
 }
 
+TEST_F(NfcCliTest, SendRefusesAFileItCannotSizeBeforeTouchingThePort) {
+  testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
+  const auto result = Cli({"--port", "COM3", "nfc-send", "/proc/version"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "corvex-cli: Can not send /proc/version: not a regular file\n");
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(dir.ReadFile("trace"), "");
+}
+
 TEST_F(NfcCliTest, TargetWithNothingSentEndsAtItsTimeQuietly) {
   testing::BoardProcess board(dir.Path(), 3);
   const auto result = Cli({"--port", "COM3", "nfc-target", "--save-in", Path("in"), "--for", "1"});
@@ -114,10 +128,22 @@ class NfcPeersCliTest : public NfcCliTest {
     std::vector<std::string> arguments = {"--com", "4", "--trace", Path("com4.trace")};
     arguments.insert(arguments.end(), options.begin(), options.end());
     board_.emplace(dir.Path(), 3, arguments);
+    StartTarget();
+  }
+
+  void StartTarget() {
+    LaunchTarget();
+    WaitForTarget();
+  }
+
+  void LaunchTarget() {
     target_.emplace(
         CORVEX_CLI_EXECUTABLE,
         std::vector<std::string>{"--port-dir", dir.Path().string(), "--port", "COM4", "--log",
                                  Path("target.log"), "nfc-target", "--save-in", Path("in")});
+  }
+
+  void WaitForTarget() const {
     // The target is ready once its board has been told its identifier.
     for (int i = 0; i < 500 && dir.ReadFile("com4.trace").find("D40DD40C") == std::string::npos;
          ++i) {
@@ -140,6 +166,46 @@ class NfcPeersCliTest : public NfcCliTest {
   testing::ProcessResult StopTarget() {
     target_->Signal(SIGTERM);
     return target_->Finish();
+  }
+
+  // Everything stopped, and the receive folder empty again for the next start.
+  void StopPeers() {
+    StopTarget();
+    target_.reset();
+    board_.reset();
+    std::filesystem::remove_all(dir.Path() / "in");
+    std::filesystem::create_directory(dir.Path() / "in");
+  }
+
+  // `initiator`, a host on COM3 that is no corvex-cli, activates the target with the frames a
+  // sender would send; then it writes what packets it likes.
+  void ActivateTarget(testing::HostPort& initiator) const {
+    // The target reads the answer to its set-up until the line has been quiet for 100 ms: what
+    // its board reports before then is not taken as a packet.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    initiator.Write("00F");
+    initiator.ReadLine();
+    for (const std::string payload : {"1000210131", "D403D4F0", "A001", "A2080123456F",
+                                      "D411D4000123456789ABCDEF012301080804"}) {
+      EXPECT_NE(initiator.Exchange(BuildFrame(payload)), "") << payload;
+    }
+  }
+
+  // A data exchange frame carrying `bytes`, its length field `flags` + the digits that follow
+  // (or `digits` when given, to say more than follows).
+  static std::string Packet(const std::string& bytes, unsigned flags,
+                            std::optional<unsigned> digits = std::nullopt) {
+    const std::string hex = BytesToHex(bytes);
+    return BuildFrame(nfc::DataExchangePayload(
+        0, flags + digits.value_or(static_cast<unsigned>(hex.size())), hex));
+  }
+
+  [[nodiscard]] std::vector<std::string> Received() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "in")) {
+      names.push_back(entry.path().filename().string());
+    }
+    return names;
   }
 
   std::optional<testing::BoardProcess> board_;
@@ -197,9 +263,7 @@ TEST_F(NfcPeersCliTest, LostOrLateAcknowledgementsAreNeverReportedAsDone) {
     EXPECT_THAT(sent.out, Not(HasSubstr("DONE"))) << fault[0];
     EXPECT_THAT(sent.out, Not(HasSubstr("No retries"))) << fault[0];
     EXPECT_THAT(target_->ReadLine(), StartsWith("file\ta.bin\t1000\t1000\t")) << fault[0];
-    StopTarget();
-    target_.reset();
-    board_.reset();
+    StopPeers();
   }
 }
 
@@ -208,33 +272,153 @@ TEST_F(NfcPeersCliTest, HeadersNamingOtherFoldersWriteOnlyIntoTheFolder) {
   ASSERT_FALSE(std::filesystem::exists("/etc/x"));
   StartPeers();
   testing::HostPort initiator(dir.Path() / "COM3");
-  initiator.Write("00F");
-  initiator.ReadLine();
-  for (const std::string payload :
-       {"1000210131", "D403D4F0", "A001", "A2080123456F", "D411D4000123456789ABCDEF012301080804"}) {
-    EXPECT_NE(initiator.Exchange(BuildFrame(payload)), "") << payload;
-  }
-  const auto packet = [](const std::string& bytes, unsigned flags) {
-    const std::string digits = BytesToHex(bytes);
-    return BuildFrame(
-        nfc::DataExchangePayload(0, flags + static_cast<unsigned>(digits.size()), digits));
-  };
+  ActivateTarget(initiator);
   for (const std::string name : {"../x", "/etc/x", "a\\..\\b", ".."}) {
-    initiator.Write(packet("<<FILE>>" + name + ";1", nfc::kFilePacketBit | nfc::kMorePacketBit));
+    initiator.Write(Packet("<<FILE>>" + name + ";1", nfc::kFilePacketBit | nfc::kMorePacketBit));
     initiator.ReadLine();
-    initiator.Write(packet("A", nfc::kFilePacketBit));
+    initiator.Write(Packet("A", nfc::kFilePacketBit));
     initiator.ReadLine();
   }
   const auto target = StopTarget();
   EXPECT_FALSE(std::filesystem::exists("/etc/x"));
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "x"));
-  std::vector<std::string> received;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "in")) {
-    received.push_back(entry.path().filename().string());
-  }
-  EXPECT_THAT(received, UnorderedElementsAre("x", "b"));
+  EXPECT_THAT(Received(), UnorderedElementsAre("x", "b"));
   EXPECT_EQ(dir.ReadFile("in/x"), "A");
   EXPECT_THAT(dir.ReadFile("target.log"), HasSubstr("File name '..' refused: not a file name"));
+}
+
+// A peer chooses the names: a second file of a name, or a file whose name a partial file of
+// another already has, replaces and empties nothing; each line names the file written.
+TEST_F(NfcPeersCliTest, ReceivedFilesNeverReplaceOrEmptyAnother) {
+  StartPeers();
+  std::ofstream(dir.Path() / "in" / "report.part") << "unrelated";
+  std::filesystem::create_directory(dir.Path() / "other");
+  const std::string first = dir.WriteBinaryFile("payload.bin", 100);
+  const std::string second = Path("other/payload.bin");
+  std::ofstream(second) << "second";
+  const std::string report = Path("report");
+  std::ofstream(report) << "report";
+  const std::string semicolon = Path("semi;colon.bin");
+  std::ofstream(semicolon) << "semi";
+  struct Expected {
+    std::string path;
+    std::string written;
+  };
+  for (const auto& [path, written] :
+       {Expected{first, "payload.bin"}, Expected{second, "payload (1).bin"},
+        Expected{report, "report"}, Expected{semicolon, "semi;colon.bin"}}) {
+    const auto sent = Send(path);
+    EXPECT_EQ(sent.exitStatus, 0) << path << ": " << sent.err;
+    const std::string digest = Sha256OfFile(path).value();
+    const auto size = std::filesystem::file_size(path);
+    EXPECT_EQ(target_->ReadLine(), FileLine(written, size, size, digest));
+    EXPECT_EQ(Sha256OfFile(dir.Path() / "in" / written), digest) << written;
+  }
+  EXPECT_EQ(StopTarget().exitStatus, 0);
+  EXPECT_EQ(dir.ReadFile("in/report.part"), "unrelated");
+  EXPECT_THAT(Received(), UnorderedElementsAre("payload.bin", "payload (1).bin", "report",
+                                               "report.part", "semi;colon.bin"));
+  EXPECT_THAT(dir.ReadFile("target.log"), HasSubstr("Received payload (1).bin: 6 bytes, complete"));
+}
+
+// Packets no corvex-cli sends: a header without a size that can be read, and data shorter than
+// its length field says.
+TEST_F(NfcPeersCliTest, AFileOfUnknownSizeEndsAtItsLastPacketAndAShortPacketIsRefused) {
+  StartPeers();
+  testing::HostPort initiator(dir.Path() / "COM3");
+  ActivateTarget(initiator);
+  const unsigned more = nfc::kFilePacketBit | nfc::kMorePacketBit;
+  struct Step {
+    std::string frame;
+    std::string answer;  // what the initiator's host reads
+  };
+  for (const auto& [frame, answer] :
+       {Step{Packet("<<FILE>>first.bin;3", more), "[00]\r\n"},
+        Step{Packet("xyz", nfc::kFilePacketBit), "[00]\r\n"},
+        Step{Packet("<<FILE>>u.bin", more), "[00]\r\n"}, Step{Packet("AB", more), "[00]\r\n"},
+        Step{Packet("C", nfc::kFilePacketBit), "[00]\r\n"}, Step{Packet("AB", 0, 6), "[]\r\n"}}) {
+    initiator.Write(frame);
+    EXPECT_EQ(initiator.ReadLine(), answer) << frame;
+  }
+  EXPECT_EQ(target_->ReadLine(),
+            FileLine("first.bin", 3, 3, Sha256OfFile(Path("in/first.bin")).value()));
+  EXPECT_EQ(target_->ReadLine(),
+            "file\tu.bin\t3\tsize unknown\t" + Sha256OfFile(Path("in/u.bin")).value());
+  EXPECT_EQ(dir.ReadFile("in/u.bin"), "ABC");
+  const auto target = StopTarget();
+  EXPECT_EQ(target.exitStatus, 0) << target.err;
+  EXPECT_EQ(target.out, "");  // the short packet shows nowhere
+}
+
+// Acknowledgements carry no packet number. A late one is counted as missing once, and is not
+// taken for the next packet's, so a loss right after it is counted too.
+TEST_F(NfcPeersCliTest, EveryLateOrLostAcknowledgementIsCountedOnce) {
+  struct Case {
+    std::vector<std::string> faults;
+    int unacknowledged;  // of the 15 packets of 1000 bytes
+  };
+  // Acknowledgements 4, 8 and 12 are late; with the drops, 5, 10 and 15 are lost as well.
+  for (const auto& [faults, unacknowledged] :
+       {Case{{"--late-ack-every", "4"}, 3},
+        Case{{"--late-ack-every", "4", "--drop-ack-every", "5"}, 6}}) {
+    StartPeers(faults);
+    const std::string path = dir.WriteBinaryFile("a.bin", 1000);
+    const auto sent = Send(path);
+    const std::string count = std::to_string(unacknowledged);
+    EXPECT_EQ(sent.exitStatus, 1) << faults.size();
+    EXPECT_THAT(sent.out, HasSubstr("\n    " + count + " (15) retries.\n" + count +
+                                    " of 15 packets unacknowledged\n"))
+        << faults.size();
+    EXPECT_THAT(target_->ReadLine(), StartsWith("file\ta.bin\t1000\t1000\t"));
+    StopPeers();
+  }
+}
+
+// The target's files may grow only so far (as on a full disk): what was written stays, is
+// counted as it stands, and why the rest was not goes to stderr and the log.
+TEST_F(NfcPeersCliTest, AFileThatCannotBeWrittenKeepsWhatWasWrittenAndSaysWhy) {
+  constexpr rlim_t kLimit = 1000;
+  board_.emplace(dir.Path(), 3,
+                 std::vector<std::string>{"--com", "4", "--trace", Path("com4.trace")});
+  // The log grows faster than the file: it goes through a pipe, which no file size limit holds.
+  const std::string logPath = Path("target.log");
+  ASSERT_EQ(mkfifo(logPath.c_str(), 0600), 0);
+  std::string log;
+  std::thread logReader([&] {
+    std::ifstream fifo(logPath, std::ios::binary);
+    log.assign(std::istreambuf_iterator<char>(fifo), {});
+  });
+  {
+    // The target inherits the limit, and ignores the signal that would end it at the limit.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = kLimit;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    LaunchTarget();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+  }
+  WaitForTarget();
+  const std::string path = dir.WriteBinaryFile("big.bin", 2000);
+  const auto sent = Send(path);
+  EXPECT_EQ(sent.exitStatus, 1);
+  EXPECT_THAT(sent.out, HasSubstr("\nINCOMPLETE; 2000 bytes transfered in "));
+  const std::string kept = dir.ReadFile("in/big.bin.part");
+  EXPECT_EQ(kept, dir.ReadFile("big.bin").substr(0, kLimit));
+  std::ofstream(Path("kept")) << kept;
+  EXPECT_EQ(target_->ReadLine(),
+            FileLine("big.bin.part", kLimit, 2000, Sha256OfFile(Path("kept")).value()));
+  const auto target = StopTarget();
+  // A reader still waiting for a writer that never came would wait for ever.
+  if (const int fd = open(logPath.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0) close(fd);
+  logReader.join();
+  const std::string why = "Can not write " + Path("in/big.bin.part") + ": File too large";
+  EXPECT_EQ(target.exitStatus, 1);
+  EXPECT_THAT(target.err, HasSubstr("corvex-cli: " + why + "\n"));
+  EXPECT_THAT(log, HasSubstr("\t" + why + "\r\n"));
+  EXPECT_THAT(Received(), UnorderedElementsAre("big.bin.part"));
 }
 
 // A test program on the initiator's side drives the same link: a message, then a file whose

@@ -9,6 +9,7 @@
 #include "protocols/nfc/requests.h"
 #include "protocols/nfc/transfer.h"
 #include "session.h"
+#include "text/format_text.h"
 #include "text/sha256.h"
 
 namespace corvex::cli {
@@ -21,16 +22,26 @@ struct NfcSendRequest {
   NfcMode mode;
 };
 
-// The summary lines go to stdout as the transfer ends.
+// The summary lines go to stdout as the transfer ends, with the count of packets that may not
+// have arrived when there are any.
 class SendSummary final : public NfcTransferView {
  public:
   void SendFinished(const NfcSendSummary& summary) override {
     for (const std::string& line : NfcSendSummaryLines(summary)) std::cout << line << '\n';
+    if (summary.unacknowledged != 0) {
+      std::cout << FormatText(nfc::kUnacknowledgedLine, summary.unacknowledged, summary.sends)
+                << '\n';
+    }
     std::cout << std::flush;
   }
 };
 
 int RunNfcSend(const NfcSendRequest& request, Session& session) {
+  // Before its hash is read: a pipe would never end.
+  if (const auto refusal = NfcFileRefusal(request.path)) {
+    std::cerr << "corvex-cli: " << *refusal << '\n';
+    return kExitFailed;
+  }
   const auto digest = Sha256OfFile(request.path);
   if (!digest) {
     std::cerr << "corvex-cli: cannot read " << request.path << '\n';
@@ -74,15 +85,16 @@ constinit const Command kNfcSendCommand = {
         "  DONE; 100 bytes transfered in 0 seconds (0).\n"
         "      No retries.\n"
         "A packet the target did not acknowledge is not sent again; the summary then begins\n"
-        "with INCOMPLETE and counts the retries.\n"
+        "with INCOMPLETE, counts the retries and adds \"N of M packets unacknowledged\".\n"
+        "Only a regular file can be sent: its size goes ahead of it.\n"
         "\n"
         "options:\n"
         "  --speed RATE  the bit rate in kbit/s: 106 (default), 212 or 424\n"
         "  --active      active communication mode (default: passive)\n"
         "\n"
         "Exit status: 0 when every packet was acknowledged; 1 when no target was activated, a\n"
-        "send was refused or the file cannot be read, or any packet went unacknowledged; 2 for\n"
-        "a usage error.\n",
+        "send was refused, the file cannot be read or is no regular file, or any packet went\n"
+        "unacknowledged; 2 for a usage error.\n",
     .options = kNfcSendOptions,
     .parse = &ParseNfcSend,
 };

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <limits>
@@ -17,6 +16,7 @@
 #include "protocols/nfc/transfer.h"
 #include "session.h"
 #include "stop_signals.h"
+#include "text/escaped_text.h"
 #include "text/sha256.h"
 
 namespace corvex::cli {
@@ -34,36 +34,26 @@ struct NfcTargetRequest {
   std::optional<std::chrono::seconds> duration;  // until a signal when empty
 };
 
-// A message comes from the other side of the link: its control characters are shown as \xNN
-// so that it stays one line and cannot steer a terminal.
-std::string Escaped(std::string_view text) {
-  std::string shown;
-  for (const char c : text) {
-    const auto code = static_cast<unsigned char>(c);
-    if (code < 0x20 || code == 0x7F || c == '\\') {
-      std::array<char, 8> escaped{};
-      std::snprintf(escaped.data(), escaped.size(), "\\x%02X", code);
-      shown += escaped.data();
-    } else {
-      shown += c;
-    }
-  }
-  return shown;
-}
-
-// One line per file ("file", name, bytes received, bytes announced, SHA-256 of what was
-// written) and per message ("message", its text), fields separated by tabs. A received name has
-// no control characters, so no tab.
+// One line per file ("file", the name written, bytes received, bytes announced or "size
+// unknown", SHA-256 of what was written) and per message ("message", its text with bytes outside
+// printable ASCII as \xNN, so that it stays one line and cannot steer a terminal), fields
+// separated by tabs. A received name has no control characters, so no tab. Why a file could not
+// be written goes to stderr.
 class ReceiveReport final : public NfcTransferView {
  public:
   void MessageReceived(std::string_view text) override {
-    std::cout << "message\t" << Escaped(text) << std::endl;
+    std::cout << "message\t" << EscapedText(text) << std::endl;
   }
 
   void FileReceived(const NfcReceivedFile& file) override {
     if (!file.complete) incomplete_ = true;
-    std::cout << "file\t" << file.name << '\t' << file.received << '\t' << file.announced << '\t'
-              << Sha256OfFile(file.path).value_or("-") << std::endl;
+    std::cout << "file\t" << file.name << '\t' << file.received << '\t'
+              << (file.announced ? std::to_string(*file.announced) : std::string(nfc::kSizeUnknown))
+              << '\t' << Sha256OfFile(file.path).value_or("-") << std::endl;
+  }
+
+  void ReceiveFailed(std::string_view message) override {
+    std::cerr << "corvex-cli: " << message << std::endl;
   }
 
   [[nodiscard]] bool AnyIncomplete() const { return incomplete_; }
@@ -146,11 +136,15 @@ constinit const Command kNfcTargetCommand = {
         "Sets the board up as NFC target and receives as the NFC-PP page does in target mode,\n"
         "polling the board every 20 ms, until SIGINT or SIGTERM or the time given, or until\n"
         "its board's port can no longer be opened (the board has gone away). Files go\n"
-        "into DIR under the last component of the name their sender gave; a file that stops\n"
-        "short of the size announced is kept as NAME.part. Prints one line per file and per\n"
-        "plain message as it arrives, fields separated by tabs:\n"
-        "  file     NAME  BYTES-RECEIVED  BYTES-ANNOUNCED  SHA-256 of what was written\n"
-        "  message  TEXT (control characters shown as \\xNN)\n"
+        "into DIR under the last component of the name their sender gave, never over a file\n"
+        "that is there: then under the first free name \"NAME (1).EXT\", \"NAME (2).EXT\", ...;\n"
+        "a file that stops short of the size announced, or that cannot be written (the reason\n"
+        "goes to stderr), is kept as NAME.part. Prints one line per file and per plain message\n"
+        "as it arrives, fields separated by tabs:\n"
+        "  file     NAME-WRITTEN  BYTES-RECEIVED  BYTES-ANNOUNCED  SHA-256 of what was written\n"
+        "  message  TEXT (bytes outside printable ASCII shown as \\xNN)\n"
+        "A header whose size cannot be read gives \"size unknown\" for BYTES-ANNOUNCED; such\n"
+        "a file ends with its sender's last packet.\n"
         "\n"
         "options:\n"
         "  --save-in DIR    the folder for received files (required)\n"

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "chip/chip_set_up.h"
 #include "chip/special_functions.h"
 #include "link/link.h"
 #include "protocols/protocol_gate.h"
@@ -21,6 +22,7 @@ constexpr std::string_view kIsoControlRegister = "01";
 }  // namespace
 
 int WriteProtocolSetUp(unsigned isoControl, int halfPower) {
+  NoteChipSetUpChanged();
   SetProtocolChangedFlag(0);
   std::string reply;
   ExchangeCommand(kIsoControlNeutralPayload, reply);

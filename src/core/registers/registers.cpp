@@ -4,6 +4,7 @@
 #include <cctype>
 #include <optional>
 
+#include "chip/chip_set_up.h"
 #include "chip/special_functions.h"
 #include "link/hex_field.h"
 #include "link/link.h"
@@ -181,6 +182,7 @@ int WriteRegisters(const RegisterTable& fields) {
     LogMessage(kNoRegisterChangedMessage);
     return 0;
   }
+  NoteChipSetUpChanged();
   // The board's acknowledgements say nothing the editor uses.
   std::string reply;
   for (const std::string& payload : payloads) {

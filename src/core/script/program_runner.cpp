@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "chip/chip_set_up.h"
 #include "link/hex_field.h"
 #include "link/link.h"
 #include "link/port_search.h"
@@ -570,6 +571,10 @@ void ProgramRun::ShowUnlessQuiet(const std::string& text) const {
 
 }  // namespace
 
-RunResult RunTestProgram(const RunSettings& settings) { return ProgramRun(settings).Run(); }
+RunResult RunTestProgram(const RunSettings& settings) {
+  // A program sets the chip up as its lines say, whatever listened to the board before.
+  NoteChipSetUpChanged();
+  return ProgramRun(settings).Run();
+}
 
 }  // namespace corvex

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,16 +27,19 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::Not;
+using ::testing::UnorderedElementsAre;
 
 class RecordingView final : public NfcTransferView {
  public:
   void MessageReceived(std::string_view text) override { messages.emplace_back(text); }
   void FileReceived(const NfcReceivedFile& file) override { files.push_back(file); }
+  void ReceiveFailed(std::string_view message) override { failures.emplace_back(message); }
   void SendFinished(const NfcSendSummary& summary) override { sent = summary; }
   void ProgressShown(int percent) override { progress.push_back(percent); }
 
   std::vector<std::string> messages;
   std::vector<NfcReceivedFile> files;
+  std::vector<std::string> failures;
   std::vector<int> progress;
   NfcSendSummary sent;
 };
@@ -140,6 +144,28 @@ TEST_F(NfcSendTest, AFileThatCannotBeOpenedSendsNothing) {
     EXPECT_EQ(status, "");
   }
   EXPECT_THAT(board.Payloads(), IsEmpty());
+}
+
+// Its size goes ahead of it, so a file whose size its system cannot tell is not sent at all.
+TEST_F(NfcSendTest, AFileThatCannotBeSizedTrulyIsRefusedBeforeAnythingIsSent) {
+  ASSERT_TRUE(std::filesystem::exists("/proc/version"));
+  NfcParams().fileName = "/proc/version";
+  std::string status = "stale";
+  EXPECT_EQ(SendNfcFile(view, status), 1);
+  EXPECT_EQ(status, "");
+  EXPECT_THAT(board.Payloads(), IsEmpty());
+  EXPECT_THAT(shell.BoxTexts(), ElementsAre("Can not send /proc/version: not a regular file"));
+}
+
+// Acknowledgements carry no packet number: one left over from before (late for its own
+// packet) must not pass for the next packet's.
+TEST_F(NfcSendTest, InputLeftOverFromBeforeIsNotTakenForAnAcknowledgement) {
+  board.Answer("D4", "");  // the target never answers
+  OpenPort(true);
+  board.Emit("[00]\r\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(Send("a.bin", Bytes(100)), "[LOST-3/3]");
+  EXPECT_THAT(FileLog(), Contains("    3 (3) retries."));
 }
 
 class NfcReceiverTest : public testing::ProtocolFixture {
@@ -275,7 +301,8 @@ TEST_F(NfcReceiverTest, PacketsThatCannotBeReadAreNotTakenForData) {
   Feed("[]");  // too short to be a packet: not answered, or a board that echoes would loop
   Feed("[00000Z41]");
   Feed("[00000441G1]");
-  EXPECT_THAT(Answers(2), ElementsAre("D411", "D411"));
+  Feed("[0000064142]");  // two bytes where the length field says three
+  EXPECT_THAT(Answers(3), ElementsAre("D411", "D411", "D411"));
   EXPECT_THAT(view.messages, IsEmpty());
 }
 
@@ -313,7 +340,99 @@ TEST_F(NfcReceiverTest, AFileThatCannotBeCreatedIsRefused) {
   Feed(Header("a.bin;3"));
   Feed(Item(nfc::kFilePacketBit, "xyz"));
   EXPECT_THAT(Answers(2), ElementsAre("D411", "D411"));
-  EXPECT_THAT(FileLog(), Contains(HasSubstr("Can not create")));
+  const std::string why = "Can not create " +
+                          (dir.Path() / "no such folder" / "a.bin.part").string() +
+                          ": No such file or directory";
+  EXPECT_THAT(FileLog(), Contains(why));
+  EXPECT_THAT(view.failures, ElementsAre(why));
+  // The transfer is over for this side, whatever the sender goes on with.
+  EXPECT_EQ(NfcTransmittingFlag(), 0);
+}
+
+// Packet lines keep the log a text file whatever the bytes; printable data stays as it is.
+TEST_F(NfcReceiverTest, PacketBytesOutsidePrintableAsciiAreLoggedEscaped) {
+  Feed(Item(0, std::string("a b\x01\xFF\\~", 7)));
+  EXPECT_THAT(FileLog(), Contains("..002+ len=7, data='a b\\x01\\xFF\\x5C~'"));
+}
+
+// A peer chooses the names: nothing in the folder is replaced or emptied, whatever it sends.
+struct FreeNameCase {
+  std::vector<std::string> existing;
+  std::string announced;
+  std::string written;
+};
+
+class FreeNameTest : public NfcReceiverTest, public ::testing::WithParamInterface<FreeNameCase> {};
+
+TEST_P(FreeNameTest, AReceivedFileTakesTheFirstFreeName) {
+  const FreeNameCase& c = GetParam();
+  for (const std::string& name : c.existing) std::ofstream(save / name) << "old " << name;
+  Feed(Header(c.announced + ";2") + Item(nfc::kFilePacketBit, "ok"));
+  EXPECT_THAT(Answers(2), ElementsAre("D410", "D410"));
+  for (const std::string& name : c.existing) EXPECT_EQ(Saved(name), "old " + name) << name;
+  EXPECT_EQ(Saved(c.written), "ok");
+  std::vector<std::string> expected = {"save", "save/" + c.written};
+  for (const std::string& name : c.existing) expected.push_back("save/" + name);
+  std::ranges::sort(expected);
+  EXPECT_EQ(Written(), expected);
+  ASSERT_EQ(view.files.size(), 1U);
+  EXPECT_EQ(view.files[0].name, c.written);
+  EXPECT_THAT(FileLog(), Contains("Received " + c.written + ": 2 bytes, complete"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, FreeNameTest,
+    ::testing::Values(FreeNameCase{{"payload.bin"}, "payload.bin", "payload (1).bin"},
+                      FreeNameCase{
+                          {"payload.bin", "payload (1).bin"}, "payload.bin", "payload (2).bin"},
+                      FreeNameCase{{"README"}, "README", "README (1)"},
+                      FreeNameCase{{"report.part"}, "report", "report"},
+                      FreeNameCase{{"a.bin.part"}, "a.bin", "a.bin"},
+                      FreeNameCase{{"a.bin", "a.bin.part"}, "a.bin", "a (1).bin"}));
+
+// What a header says, read as the sender meant it; a size that cannot be read is no size, never
+// the size of the file before.
+struct HeaderCase {
+  std::string nameAndSize;
+  std::string written;
+  std::optional<std::int64_t> announced;
+};
+
+class HeaderTest : public NfcReceiverTest, public ::testing::WithParamInterface<HeaderCase> {};
+
+TEST_P(HeaderTest, TheNameEndsAtTheLastSemicolonAndAnUnreadableSizeIsUnknown) {
+  const HeaderCase& c = GetParam();
+  Feed(Header("first.bin;3") + Item(nfc::kFilePacketBit, "xyz"));
+  const std::string content = Bytes(80);
+  Feed(Header(c.nameAndSize));
+  Feed(Item(nfc::kFilePacketBit | nfc::kMorePacketBit, content.substr(0, 74)));
+  EXPECT_TRUE(receiver.FileOpen());
+  Feed(Item(nfc::kFilePacketBit, content.substr(74)));  // the last packet
+  EXPECT_FALSE(receiver.FileOpen());
+  EXPECT_EQ(Saved(c.written), content);
+  EXPECT_THAT(Written(), UnorderedElementsAre("save", "save/" + c.written, "save/first.bin"));
+  ASSERT_EQ(view.files.size(), 2U);
+  EXPECT_EQ(view.files[1].name, c.written);
+  EXPECT_EQ(view.files[1].received, 80);
+  EXPECT_EQ(view.files[1].announced, c.announced);
+  EXPECT_TRUE(view.files[1].complete);
+  EXPECT_EQ(NfcTransmittingFlag(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Headers, HeaderTest,
+                         ::testing::Values(HeaderCase{"semi;colon.bin;80", "semi;colon.bin", 80},
+                                           HeaderCase{"no size.bin", "no size.bin", {}},
+                                           HeaderCase{"bad.bin;8O", "bad.bin", {}},
+                                           HeaderCase{"empty size;", "empty size", {}}));
+
+TEST_F(NfcReceiverTest, AFileOfUnknownSizeCutShortIsKeptAsPart) {
+  Feed(Header("u.bin") + Item(nfc::kFilePacketBit | nfc::kMorePacketBit, Bytes(74)));
+  IdleTicks(20);
+  EXPECT_THAT(Written(), ElementsAre("save", "save/u.bin.part"));
+  ASSERT_EQ(view.files.size(), 1U);
+  EXPECT_FALSE(view.files[0].complete);
+  EXPECT_EQ(view.files[0].announced, std::nullopt);
+  EXPECT_THAT(FileLog(), Contains("Received u.bin.part: 74 bytes (size unknown), partial"));
 }
 
 TEST_F(NfcReceiverTest, SetDirNameIsWhereFilesGo) {

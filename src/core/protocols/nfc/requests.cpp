@@ -6,6 +6,7 @@
 #include <random>
 #include <utility>
 
+#include "chip/chip_set_up.h"
 #include "link/hex_field.h"
 #include "link/link.h"
 #include "log/log.h"
@@ -49,7 +50,6 @@ constexpr std::string_view kPassiveInitiatorSetUp = "D403D4F0";
 constexpr std::string_view kActiveInitiatorSetUp = "D403D4F1";
 
 constexpr std::size_t kAckPieceLength = 4;
-constexpr auto kAckWindow = std::chrono::milliseconds(100);
 
 // How many identifiers GenerateCid makes before its counter starts again.
 constexpr int kCidGenerations = 4;
@@ -215,14 +215,21 @@ std::optional<std::string> BuildNfcPayload(int index, const NfcParameterBlock& p
   }
 }
 
+void SendLeaveNfc() {
+  NoteChipSetUpChanged();
+  // The board answers nothing to it: waiting for a reply of up to kReplyCapacity characters
+  // would freeze the program for its whole time-out. Whatever a board does answer is read with
+  // the next command's reply.
+  SendCommand(kSerialModeOff, kUnframedMode);
+  // The board has ended the link; the page must not go on showing it.
+  ModuleState().connected = 0;
+}
+
 int SetNfcProtocol() {
   State& state = ModuleState();
   SetNfcProtocolActiveFlag(1);
   std::string reply;
-  // The board answers nothing to it: waiting for a reply of up to kReplyCapacity characters
-  // would freeze the program for its whole time-out. Whatever a board does answer is read with
-  // the register write's reply, which nobody checks.
-  SendCommand(kSerialModeOff, kUnframedMode);
+  SendLeaveNfc();
   if (ExchangeCommand(SetUpPayload(state.params), reply) != 0) return 1;
   if (state.params.target != 0) {
     ExchangeCommand(std::string(kTargetSetUp) + state.params.cid, reply);

@@ -5,6 +5,7 @@
 // the answer holds "[00]".
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -73,6 +74,8 @@ inline constexpr const char* kLongDataMessage = "Long NFC data (at most %d chara
 
 // The acknowledgement of every NFCIP-1 request.
 inline constexpr std::string_view kAcknowledged = "[00]";
+// How long ReadNfcAckTimed waits for it.
+inline constexpr std::chrono::milliseconds kAckWindow{100};
 
 // One data exchange request: the packet number, the length field and the data digits after
 // "D4" LEN "D416". LEN counts the bytes from itself to the end.
@@ -109,6 +112,10 @@ void SetNfcSelectionAnswer(std::string answer);
 std::optional<std::string> BuildNfcPayload(int index, const NfcParameterBlock& params,
                                            const std::vector<iso14443a::UidEntry>& uids,
                                            int packetNumber);
+
+// Takes the chip out of NFC with "00F" (no answer is read): a link it had is over, so
+// NfcConnectedFlag is cleared.
+void SendLeaveNfc();
 
 // Configures the chip for NFC from NfcParams: initiator or target, passive or active, the bit
 // rate. Returns 1 when the register write was refused, else 0.

@@ -1,11 +1,17 @@
 #include "protocols/nfc/transfer.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -14,6 +20,7 @@
 #include "link/link.h"
 #include "log/log.h"
 #include "protocols/nfc/requests.h"
+#include "text/escaped_text.h"
 #include "text/format_text.h"
 
 namespace corvex {
@@ -43,6 +50,8 @@ constexpr const char* kCloseLine = "close toFile: tot=%lld, size=%lld";
 constexpr std::string_view kProgressLine = "PROGRESS";
 constexpr std::string_view kDoneLine = "DONE";
 constexpr const char* kIncompleteLine = "INCOMPLETE; %lld of %lld bytes received, kept as %s";
+constexpr const char* kIncompleteUnknownLine = "INCOMPLETE; %lld bytes received (%s), kept as %s";
+constexpr const char* kReceivedLine = "Received %s";
 constexpr std::string_view kFileNakLine = "File NAK";
 constexpr const char* kShortPacketLine = "Short NFC packet '%s' ignored";
 constexpr const char* kUnreadablePacketLine = "Unreadable NFC packet '%s' refused";
@@ -51,27 +60,68 @@ constexpr const char* kCreateFailedLine = "Can not create %s: %s";
 constexpr const char* kWriteFailedLine = "Can not write %s: %s";
 constexpr const char* kKeepFailedLine = "Can not rename %s: %s";
 
+constexpr const char* kNoFreeNameReason = "no free name";
 constexpr std::string_view kEmptyNameReason = "empty name";
 constexpr std::string_view kDotNameReason = "not a file name";
 constexpr std::string_view kControlNameReason = "control character in the name";
+
+// "stem (1).ext" and on: the names tried after `name`, whose number 0 is the name itself.
+constexpr int kMaxNameNumber = 9999;
 
 bool IsControl(char c) {
   const auto code = static_cast<unsigned char>(c);
   return code < 0x20 || code == 0x7F;
 }
 
-// Log lines stay one line each, whatever a packet carries.
-std::string Printable(std::string_view text) {
-  std::string shown(text);
-  std::ranges::replace_if(shown, IsControl, '.');
-  return shown;
+// `name` with its number before the extension: "payload (1).bin", "README (2)".
+std::string NumberedName(const std::string& name, int number) {
+  if (number == 0) return name;
+  const std::filesystem::path path(name);
+  return path.stem().string() + " (" + std::to_string(number) + ")" + path.extension().string();
 }
 
-// The size a header announces, read as "%d" would read a count: nothing when it is not one.
+// Creates the partial file of `name` in `folder` under the first free name, never opening a
+// file that exists; the descriptor, or -1 with errno set.
+int CreatePartialFile(const std::filesystem::path& folder, const std::string& name,
+                      std::filesystem::path& path) {
+  for (int number = 0; number <= kMaxNameNumber; ++number) {
+    path = folder / (NumberedName(name, number) + std::string(kPartSuffix));
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+// Gives the partial file at `from` the first free name of `name` in its folder, never replacing
+// a file; that path, or nothing with `whyNot` set.
+std::optional<std::filesystem::path> MoveToFreeName(const std::filesystem::path& from,
+                                                    const std::string& name, std::string& whyNot) {
+  for (int number = 0; number <= kMaxNameNumber; ++number) {
+    std::filesystem::path to = from.parent_path() / NumberedName(name, number);
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+      return to;
+    }
+    // A file system that cannot rename without replacing can still link a second name.
+    if ((errno == EINVAL || errno == ENOSYS) && ::link(from.c_str(), to.c_str()) == 0) {
+      ::unlink(from.c_str());
+      return to;
+    }
+    if (errno != EEXIST) {
+      whyNot = std::strerror(errno);
+      return std::nullopt;
+    }
+  }
+  whyNot = kNoFreeNameReason;
+  return std::nullopt;
+}
+
+// The size a header announces: nothing unless the whole text is a count, for a size read
+// wrongly would end the file at the wrong byte.
 std::optional<std::int64_t> AnnouncedSize(std::string_view text) {
   std::int64_t size = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size);
-  if (error != std::errc{} || end == text.data() || size < 0) return std::nullopt;
+  if (error != std::errc{} || end != text.data() + text.size() || size < 0) return std::nullopt;
   return size;
 }
 
@@ -89,7 +139,43 @@ std::string BaseName(std::string_view path) {
   return std::string(separator == std::string_view::npos ? path : path.substr(separator + 1));
 }
 
+// What came after an acknowledgement's window belongs to no packet still to go: it is read
+// and dropped (a read in poll mode takes only what has come). After a packet that got no answer
+// at all, its answer may still be on its way: then one more window is given to it, so that the
+// next packet does not take it for its own (acknowledgements carry no packet number). False
+// when the port could not be opened (already shown).
+bool DropStaleInput(bool awaitLateAnswer) {
+  const auto deadline = std::chrono::steady_clock::now() + kAckWindow;
+  if (OpenPort(true) == nullptr) return false;
+  portSetPollMode();
+  std::string stale;
+  for (;;) {
+    const int count = PollReply(stale);
+    if (count < 0) return false;
+    if (count > 0) {
+      if (stale.find(']') != std::string::npos) awaitLateAnswer = false;
+      continue;
+    }
+    if (!awaitLateAnswer || std::chrono::steady_clock::now() >= deadline) return true;
+  }
+}
+
 }  // namespace
+
+std::optional<std::string> NfcFileRefusal(const std::string& path) {
+  // Not blocking: a pipe would wait for a writer.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // A file that cannot be opened is for the opening to report.
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  char beyond = 0;
+  // A file of /proc tells the size 0 and holds more: a byte past the size it tells gives it away.
+  const bool sized = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                     ::pread(fd, &beyond, 1, info.st_size) == 0;
+  ::close(fd);
+  if (sized) return std::nullopt;
+  return FormatText(kNotRegularFileMessage, path.c_str());
+}
 
 int SendNfcFile(NfcTransferView& view, std::string& status) {
   status.clear();
@@ -98,6 +184,10 @@ int SendNfcFile(NfcTransferView& view, std::string& status) {
   std::error_code error;
   // A folder opens for reading here, but there is nothing in it to send.
   if (!file.is_open() || std::filesystem::is_directory(path, error)) return 9;
+  if (const auto refusal = NfcFileRefusal(path)) {
+    ShowError(*refusal);
+    return 1;
+  }
   const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
   const auto size = static_cast<std::int64_t>(error ? 0 : fileSize);
 
@@ -122,17 +212,23 @@ int SendNfcFile(NfcTransferView& view, std::string& status) {
   unsigned lengthField = kFilePacketBit | kMorePacketBit;
   std::array<char, kFilePacketBytes> bytes{};
   std::string answer;
+  bool awaitLateAnswer = false;
   for (bool first = true;; first = false) {
     AdvanceNfcPacketCounter();  // file packets go out as packet 00 but use up a number
     if (!first) portSetPollMode();
     const std::string payload =
         DataExchangePayload(0, lengthField + static_cast<unsigned>(digits.size()), digits);
     ++summary.sends;
-    if (SendCommand(payload, kFramedMode) != 0) {
+    // A port that cannot be opened has been reported while dropping: the send is refused.
+    if (!DropStaleInput(awaitLateAnswer) || SendCommand(payload, kFramedMode) != 0) {
       result = 1;
       break;
     }
-    if (!ReadNfcAckTimed(answer)) ++summary.unacknowledged;
+    awaitLateAnswer = false;
+    if (!ReadNfcAckTimed(answer)) {
+      ++summary.unacknowledged;
+      awaitLateAnswer = answer.empty();
+    }
     if (file.eof()) break;
     file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     const auto count = static_cast<std::size_t>(file.gcount());
@@ -208,7 +304,8 @@ std::optional<std::string> ReceivedFileName(std::string_view name, std::string& 
 }
 
 NfcReceiver::~NfcReceiver() {
-  if (file_.is_open()) CloseFile();
+  if (FileOpen()) CloseFile();
+  EndTransmitting();
 }
 
 void NfcReceiver::Tick() {
@@ -224,7 +321,10 @@ void NfcReceiver::Tick() {
       collected_.clear();
       collecting_ = false;
     }
-    if (idleTicks_ == kIdleCloseTicks && file_.is_open()) CloseFile();
+    if (idleTicks_ == kIdleCloseTicks) {
+      if (FileOpen()) CloseFile();
+      EndTransmitting();
+    }
     ResumeLogPane();
     return;
   }
@@ -301,8 +401,8 @@ void NfcReceiver::TakeItems() {
     if (answer == Answer::kNone) continue;
     link_.Send(kAcceptPayload);
     LogMessage(FormatText(kCloseLine, static_cast<long long>(receivedTotal_),
-                          static_cast<long long>(expectedSize_)));
-    if (file_.is_open() && receivedTotal_ == expectedSize_) CloseFile();
+                          static_cast<long long>(expectedSize_.value_or(0))));
+    if (FileOpen() && FileWhole()) CloseFile();
   }
   collecting_ = false;
   const std::size_t open = refused ? std::string::npos : collected_.find('[', taken);
@@ -316,24 +416,26 @@ void NfcReceiver::TakeItems() {
 
 NfcReceiver::Answer NfcReceiver::TakePacket(std::string_view item) {
   if (item.size() < kPacketNumberDigits + kLengthFieldDigits) {
-    LogMessage(FormatText(kShortPacketLine, Printable(item).c_str()));
+    LogMessage(FormatText(kShortPacketLine, EscapedText(item).c_str()));
     return Answer::kNone;
   }
   const auto lengthField = LengthField(item.substr(kPacketNumberDigits, kLengthFieldDigits));
   const std::string_view digits = item.substr(kPacketNumberDigits + kLengthFieldDigits);
+  // Data shorter than its length field says was cut on its way: it is no packet to keep.
+  const bool whole = lengthField && digits.size() >= (*lengthField & kDataLengthMask);
   const auto bytes =
-      lengthField ? HexToBytes(digits.substr(0, *lengthField & kDataLengthMask)) : std::nullopt;
+      whole ? HexToBytes(digits.substr(0, *lengthField & kDataLengthMask)) : std::nullopt;
   if (!bytes) {
-    LogMessage(FormatText(kUnreadablePacketLine, Printable(item).c_str()));
+    LogMessage(FormatText(kUnreadablePacketLine, EscapedText(item).c_str()));
     Refuse();
     return Answer::kRefuse;
   }
   SetNfcTransmittingFlag(1);
   view_.IndicatorsChanged();
-  LogMessage(FormatText(kPacketLine, static_cast<int>(bytes->size()), Printable(*bytes).c_str()));
+  LogMessage(FormatText(kPacketLine, static_cast<int>(bytes->size()), EscapedText(*bytes).c_str()));
 
   if (bytes->starts_with(kFileHeaderStart)) return OpenFile(*bytes);
-  if (file_.is_open()) return AppendToFile(*bytes);
+  if (FileOpen()) return AppendToFile(*bytes, (*lengthField & kMorePacketBit) == 0);
   if ((*lengthField & kFilePacketBit) != 0) {
     LogMessage(kFileNakLine);
     Refuse();
@@ -343,95 +445,154 @@ NfcReceiver::Answer NfcReceiver::TakePacket(std::string_view item) {
     portHideFrames();
   } else {
     view_.MessageReceived(*bytes);
-    SetNfcTransmittingFlag(0);
-    view_.IndicatorsChanged();
+    EndTransmitting();
   }
   return Answer::kAccept;
 }
 
 NfcReceiver::Answer NfcReceiver::OpenFile(std::string_view header) {
   // A header while a file is open: the old file ends here, as it stands.
-  if (file_.is_open()) CloseFile();
-  LogMessage(Printable(header));
+  if (FileOpen()) CloseFile();
+  LogMessage(EscapedText(header));
   const std::string_view rest = header.substr(kFileHeaderStart.size());
-  const std::size_t separator = rest.find(kSizeSeparator);
-  if (separator != std::string_view::npos) {
-    if (const auto size = AnnouncedSize(rest.substr(separator + 1))) expectedSize_ = *size;
-  }
+  // The name may hold a ";" itself; the size never does.
+  const std::size_t separator = rest.rfind(kSizeSeparator);
+  expectedSize_ = separator == std::string_view::npos ? std::nullopt
+                                                      : AnnouncedSize(rest.substr(separator + 1));
   const std::string_view announcedName = rest.substr(0, separator);
   std::string whyNot;
   const auto name = ReceivedFileName(announcedName, whyNot);
   if (!name) {
-    LogMessage(FormatText(kNameRefusedLine, Printable(announcedName).c_str(), whyNot.c_str()));
+    LogMessage(FormatText(kNameRefusedLine, EscapedText(announcedName).c_str(), whyNot.c_str()));
     Refuse();
     return Answer::kRefuse;
   }
   const std::filesystem::path folder(NfcParams().folderName);
-  partPath_ = folder / (*name + std::string(kPartSuffix));
-  file_.open(partPath_, std::ios::binary | std::ios::trunc);
-  if (!file_.is_open()) {
-    LogMessage(FormatText(kCreateFailedLine, partPath_.c_str(), std::strerror(errno)));
+  file_ = CreatePartialFile(folder, *name, partPath_);
+  if (!FileOpen()) {
+    Failed(FormatText(kCreateFailedLine, partPath_.c_str(), std::strerror(errno)));
     Refuse();
     return Answer::kRefuse;
   }
   fileName_ = *name;
   receivedTotal_ = 0;
+  lastPacketTaken_ = false;
   portHideFrames();
-  if (expectedSize_ != 0) {
+  if (expectedSize_.value_or(0) != 0) {
     LogMessage(kProgressLine);
     view_.ProgressShown(0);
   }
   return Answer::kAccept;
 }
 
-NfcReceiver::Answer NfcReceiver::AppendToFile(std::string_view bytes) {
-  file_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file_.flush();
-  if (!file_) {
-    LogMessage(FormatText(kWriteFailedLine, partPath_.c_str(), std::strerror(errno)));
-    CloseFile();
-    Refuse();
-    return Answer::kRefuse;
+NfcReceiver::Answer NfcReceiver::AppendToFile(std::string_view bytes, bool last) {
+  for (std::size_t written = 0; written < bytes.size();) {
+    const ssize_t count = ::write(file_, bytes.data() + written, bytes.size() - written);
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      // What did reach the file stays there and is counted.
+      Failed(FormatText(kWriteFailedLine, partPath_.c_str(),
+                        std::strerror(count < 0 ? errno : ENOSPC)));
+      CloseFile();
+      Refuse();
+      return Answer::kRefuse;
+    }
+    written += static_cast<std::size_t>(count);
+    receivedTotal_ += count;
   }
-  receivedTotal_ += static_cast<std::int64_t>(bytes.size());
-  const int percent = expectedSize_ > 0 ? static_cast<int>(std::min<std::int64_t>(
-                                              (receivedTotal_ + 1) * 100 / expectedSize_, 100))
-                                        : 0;
+  lastPacketTaken_ = last;
+  const std::int64_t size = expectedSize_.value_or(0);
+  const int percent =
+      size > 0 ? static_cast<int>(std::min<std::int64_t>((receivedTotal_ + 1) * 100 / size, 100))
+               : 0;
   // The data as text ends at its first NUL.
   const auto textLength = static_cast<int>(std::min(bytes.find('\0'), bytes.size()));
   LogMessage(FormatText(kAddLine, textLength, static_cast<int>(bytes.size()),
-                        static_cast<long long>(receivedTotal_),
-                        static_cast<long long>(expectedSize_), percent));
-  view_.ProgressShown(percent);
+                        static_cast<long long>(receivedTotal_), static_cast<long long>(size),
+                        percent));
+  if (size > 0) view_.ProgressShown(percent);
   return Answer::kAccept;
 }
 
+bool NfcReceiver::FileWhole() const {
+  return expectedSize_ ? receivedTotal_ == *expectedSize_ : lastPacketTaken_;
+}
+
 void NfcReceiver::CloseFile() {
-  file_.close();
-  NfcReceivedFile closed{fileName_, partPath_, receivedTotal_, expectedSize_, false};
-  if (receivedTotal_ >= expectedSize_) {
-    const std::filesystem::path whole = partPath_.parent_path() / fileName_;
-    std::error_code error;
-    std::filesystem::rename(partPath_, whole, error);
-    if (error) {
-      LogMessage(FormatText(kKeepFailedLine, partPath_.c_str(), error.message().c_str()));
-    } else {
-      closed.path = whole;
+  const bool whole = expectedSize_ ? receivedTotal_ >= *expectedSize_ : lastPacketTaken_;
+  ::close(file_);
+  file_ = -1;
+  NfcReceivedFile closed{partPath_.filename().string(), partPath_, receivedTotal_, expectedSize_,
+                         false};
+  if (whole) {
+    std::string whyNot;
+    if (const auto saved = MoveToFreeName(partPath_, fileName_, whyNot)) {
+      closed.path = *saved;
+      closed.name = saved->filename().string();
       closed.complete = true;
+    } else {
+      LogMessage(FormatText(kKeepFailedLine, partPath_.c_str(), whyNot.c_str()));
     }
   }
   if (closed.complete) {
     LogMessage(kDoneLine);
-  } else {
+  } else if (expectedSize_) {
     LogMessage(FormatText(kIncompleteLine, static_cast<long long>(receivedTotal_),
-                          static_cast<long long>(expectedSize_), closed.path.c_str()));
+                          static_cast<long long>(*expectedSize_), closed.path.c_str()));
+  } else {
+    LogMessage(FormatText(kIncompleteUnknownLine, static_cast<long long>(receivedTotal_),
+                          std::string(kSizeUnknown).c_str(), closed.path.c_str()));
   }
+  LogMessage(FormatText(kReceivedLine, NfcReceivedFileText(closed).c_str()));
   view_.ProgressHidden();
-  SetNfcTransmittingFlag(0);
-  view_.IndicatorsChanged();
+  EndTransmitting();
   view_.FileReceived(closed);
 }
 
-void NfcReceiver::Refuse() { link_.Send(kRefusePayload); }
+void NfcReceiver::Failed(const std::string& message) {
+  LogMessage(message);
+  view_.ReceiveFailed(message);
+}
+
+void NfcReceiver::EndTransmitting() {
+  if (NfcTransmittingFlag() == 0) return;
+  SetNfcTransmittingFlag(0);
+  view_.IndicatorsChanged();
+}
+
+// A refused packet ends the transfer it belonged to: the sender goes on, but nothing of it is
+// kept unless a file is still open.
+void NfcReceiver::Refuse() {
+  link_.Send(kRefusePayload);
+  if (!FileOpen()) EndTransmitting();
+}
+
+std::string NfcReceivedFileText(const NfcReceivedFile& file) {
+  const auto received = static_cast<long long>(file.received);
+  const char* state = file.complete ? "complete" : "partial";
+  if (!file.announced) {
+    return FormatText("%s: %lld bytes (%s), %s", file.name.c_str(), received,
+                      std::string(kSizeUnknown).c_str(), state);
+  }
+  if (file.complete) return FormatText("%s: %lld bytes, %s", file.name.c_str(), received, state);
+  return FormatText("%s: %lld of %lld bytes, %s", file.name.c_str(), received,
+                    static_cast<long long>(*file.announced), state);
+}
+
+std::optional<std::string> ReceiveFolderProblem(const std::string& folder) {
+  const std::string path = folder.empty() ? std::string(".") : folder;
+  int error = 0;
+  std::error_code status;
+  if (!std::filesystem::exists(path, status)) {
+    error = ENOENT;
+  } else if (!std::filesystem::is_directory(path, status)) {
+    error = ENOTDIR;
+  } else if (::access(path.c_str(), W_OK | X_OK) != 0) {
+    error = errno;
+  } else {
+    return std::nullopt;
+  }
+  return FormatText(kSaveInMessage, path.c_str(), std::strerror(error));
+}
 
 }  // namespace corvex

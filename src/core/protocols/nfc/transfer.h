@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +35,15 @@ inline constexpr std::string_view kFailedStatus = "[FAILED]";
 
 inline constexpr const char* kHeaderTooLongMessage = "File name too long to send: %s";
 inline constexpr std::string_view kCanNotOpenMessage = "Can not open ";  // + the file name
+// The header announces the size before the first byte goes: a file whose size its system
+// cannot tell (a device, a pipe, a file under /proc) would be announced falsely.
+inline constexpr const char* kNotRegularFileMessage = "Can not send %s: not a regular file";
+// nfc-send's line beside the summary: lost packets are not sent again, whatever "retries" says.
+inline constexpr const char* kUnacknowledgedLine = "%d of %d packets unacknowledged";
+
+// A header whose size cannot be read: the file is taken as it comes, up to its last packet.
+inline constexpr std::string_view kSizeUnknown = "size unknown";
+inline constexpr const char* kSaveInMessage = "Can not save received files in %s: %s";
 
 // The idle ticks after which the receiver gives up on an open file.
 inline constexpr int kIdleCloseTicks = 20;
@@ -56,14 +64,18 @@ struct NfcSendSummary {
 // unacknowledged or a send was refused) and the retries.
 std::array<std::string, 2> NfcSendSummaryLines(const NfcSendSummary& summary);
 
-// A file the receiver has closed: complete, or kept under its name with ".part" appended.
+// A file the receiver has closed: complete, under the first free name of the form
+// "stem (1).ext" when the announced one is taken, or kept as it stands with ".part" appended.
 struct NfcReceivedFile {
-  std::string name;
-  std::filesystem::path path;  // what was written
-  std::int64_t received = 0;
-  std::int64_t announced = 0;
+  std::string name;                       // of what was written, in the receive folder
+  std::filesystem::path path;             // what was written
+  std::int64_t received = 0;              // bytes written
+  std::optional<std::int64_t> announced;  // nothing: the header's size could not be read
   bool complete = false;
 };
+
+// The received file in one line: its name as written, its size, complete or partial.
+std::string NfcReceivedFileText(const NfcReceivedFile& file);
 
 // What the page (or the CLI) shows of a transfer. Every call has a default that shows nothing.
 class NfcTransferView {
@@ -81,12 +93,22 @@ class NfcTransferView {
   // A plain message arrived: the text for the page's Data field.
   virtual void MessageReceived(std::string_view /*text*/) {}
   virtual void FileReceived(const NfcReceivedFile& /*file*/) {}
+  // A received file could not be created or written: `message` names it and says why (the log
+  // has it too).
+  virtual void ReceiveFailed(std::string_view /*message*/) {}
   virtual void SendFinished(const NfcSendSummary& /*summary*/) {}
 };
 
+// Why the file at `path` cannot be sent although it can be opened, or nothing: it must be a
+// regular file whose size tells what it holds (not a device, a pipe or a file of /proc).
+std::optional<std::string> NfcFileRefusal(const std::string& path);
+
 // Sends the file named by NfcParams' file name to the target. Returns 9 when the file cannot be
-// opened (nothing sent, nothing shown: the caller words it), 1 when the header would be too long
-// for the receiver (shown, nothing sent) or the reader link refused a send, else 0. `status` is
+// opened (nothing sent, nothing shown: the caller words it), 1 when it is no regular file or the
+// header would be too long for the receiver (shown, nothing sent) or the reader link refused a
+// send, else 0. An acknowledgement that comes after its window counts as missing: it is waited
+// for one window more and dropped, and input left over from before a packet is dropped before
+// the packet goes, so that no packet takes another's acknowledgement for its own. `status` is
 // emptied first; once the transfer has run it holds kSentStatus when every packet was
 // acknowledged, kLostStatus when some were not (they are not sent again), kFailedStatus after a
 // refused send.
@@ -125,7 +147,7 @@ class NfcReceiver {
   // One tick of the receive timer.
   void Tick();
 
-  [[nodiscard]] bool FileOpen() const { return file_.is_open(); }
+  [[nodiscard]] bool FileOpen() const { return file_ >= 0; }
 
  private:
   // What a packet leads to: answered "D410", "D411" (no further item of this tick is taken),
@@ -138,9 +160,12 @@ class NfcReceiver {
   void TakeItems();
   Answer TakePacket(std::string_view item);
   Answer OpenFile(std::string_view header);
-  Answer AppendToFile(std::string_view bytes);
+  Answer AppendToFile(std::string_view bytes, bool last);
+  [[nodiscard]] bool FileWhole() const;
   void CloseFile();
+  void Failed(const std::string& message);
   void Refuse();
+  void EndTransmitting();
 
   NfcTransferView& view_;
   NfcReceiverLink& link_;
@@ -148,12 +173,17 @@ class NfcReceiver {
   bool collecting_ = false;
   int idleTicks_ = 0;
   int continuationTicks_ = 0;
-  std::ofstream file_;
+  int file_ = -1;  // the partial file's descriptor while a file is open
   std::string fileName_;
   std::filesystem::path partPath_;
-  std::int64_t expectedSize_ = 0;
+  std::optional<std::int64_t> expectedSize_;
   std::int64_t receivedTotal_ = 0;
+  bool lastPacketTaken_ = false;
 };
+
+// Why received files cannot go into `folder` (the current directory when empty): the system's
+// reason when it is missing, no folder or not writable; nothing when it will do.
+std::optional<std::string> ReceiveFolderProblem(const std::string& folder);
 
 // The last component of a received file's name, after the last "/" or "\"; nothing for ".",
 // "..", an empty name or one with control characters, with the reason in `whyNot`.
