@@ -34,6 +34,7 @@
 #include "link/hex_field.h"
 #include "link/link.h"
 #include "main_window_fixture.h"
+#include "pages/tabfindtags.h"
 #include "pages/tabnfc.h"
 #include "protocols/nfc/requests.h"
 #include "protocols/protocol_gate.h"
@@ -597,7 +598,9 @@ TEST_F(NfcPageTest, BrowseChoosesTheReceiveFolderAndCancelKeepsTheFieldsFolder) 
   EXPECT_EQ(NfcParams().folderName, "elsewhere");
 }
 
-TEST_F(NfcPageTest, TheReceiveTimerStopsAtTheNextSetProtocolAndWhenThePageIsLeft) {
+// The target listens until the chip is set up for something else; showing another page alone
+// changes nothing on the board.
+TEST_F(NfcPageTest, TheReceiveTimerStopsWhenTheChipIsSetUpAnewNotWhenThePageIsLeft) {
   ClickOn(kTarget);
   ClickOn(kSetProtocol);
   EXPECT_TRUE(Page().IsTimerRunning(kReceiveTimer));
@@ -608,7 +611,14 @@ TEST_F(NfcPageTest, TheReceiveTimerStopsAtTheNextSetProtocolAndWhenThePageIsLeft
   ClickOn(kTarget);
   ClickOn(kSetProtocol);
   ClickTab(gui::PageIndex(gui::PageKind::kTest));
-  EXPECT_FALSE(Page().IsTimerRunning(kReceiveTimer));
+  ClickTab(gui::PageIndex(gui::PageKind::kFindTags));
+  QTest::qWait(100);
+  EXPECT_TRUE(Page().IsTimerRunning(kReceiveTimer));
+  // A tag search sets the chip up for each protocol it polls.
+  gui::Dialog& findTags = PageAt(gui::PageIndex(gui::PageKind::kFindTags));
+  Click(findTags, gui::tabfindtags::kRun);
+  EXPECT_TRUE(WaitFor([&] { return !Page().IsTimerRunning(kReceiveTimer); }));
+  Click(findTags, gui::tabfindtags::kRun);
 }
 
 TEST_F(NfcPageTest, SaveInShowsTheFolderATestProgramChose) {

@@ -6,7 +6,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -18,6 +17,7 @@
 #include <array>
 #include <span>
 
+#include "chip/chip_set_up.h"
 #include "dialog/data_exchange.h"
 #include "dirdialog/dirdialog2.h"
 #include "link/link.h"
@@ -41,8 +41,7 @@ using namespace tabnfc;
 // The answer of a target that Select has selected.
 constexpr std::string_view kSelectedAnswer = "20";
 
-// Leaving NFC: the chip's serial mode off, then register 00 := 21 (ISO pages) or 01 (FeliCa).
-constexpr std::string_view kSerialModeOff = "00F";
+// Leaving NFC ("00F"), then register 00 := 21 (ISO pages) or 01 (FeliCa).
 constexpr std::string_view kIsoChipSetUp = "100021";
 constexpr std::string_view kFeliCaChipSetUp = "100001";
 
@@ -170,6 +169,9 @@ class CTabNFC::TransferDisplay final : public NfcTransferView {
   void ProgressShown(int percent) override { page_.ShowProgress(percent); }
   void ProgressHidden() override { page_.HideProgress(); }
   void MessageReceived(std::string_view text) override { page_.ShowReceivedMessage(text); }
+  void FileReceived(const NfcReceivedFile& file) override { page_.ShowReceivedFile(file); }
+  // Already in the log.
+  void ReceiveFailed(std::string_view message) override { ShowMessage(message); }
 
  private:
   CTabNFC& page_;
@@ -267,9 +269,13 @@ void CTabNFC::BuildLayout() {
   transfer->addWidget(Register(kSaveInLabel, new QLabel("Save in", this)), 1, 0);
   transfer->addWidget(Register(kSaveIn, new QLineEdit(this)), 1, 1);
   transfer->addWidget(Register(kBrowseFolder, new QPushButton("Browse", this)), 1, 2);
+  transfer->addWidget(Register(kReceiveStatusLabel, new QLabel("Status", this)), 2, 0);
+  auto* status = new QLineEdit(this);
+  status->setReadOnly(true);
+  transfer->addWidget(Register(kReceiveStatus, status), 2, 1, 1, 3);
   auto* progress = Register(kTransferProgress, new QProgressBar(this));
   progress->setRange(0, 100);
-  transfer->addWidget(progress, 2, 0, 1, 4);
+  transfer->addWidget(progress, 3, 0, 1, 4);
   transfer->setColumnStretch(1, 1);
 
   auto* coupling = new QHBoxLayout;
@@ -297,7 +303,8 @@ void CTabNFC::BuildLayout() {
                        kData, kUid, kUidCount, kSlots, kFileToSend, kBrowseFile, kSend}) {
     EnableControl(id, false);
   }
-  for (const int id : {kSaveInLabel, kSaveIn, kBrowseFolder, kTransferProgress}) {
+  for (const int id : {kSaveInLabel, kSaveIn, kBrowseFolder, kReceiveStatusLabel, kReceiveStatus,
+                       kTransferProgress}) {
     ShowControl(id, false);
   }
   for (const int id : kAntennaCouplingIds) ShowControl(id, false);
@@ -352,7 +359,10 @@ void CTabNFC::OnSetNfcProtocol() {
   params.passive = passive_;
   params.speed = rate_;
   params.cid = cid_;
-  if (SetNfcProtocol() == 0 && target_ != 0) StartReceiving();
+  const int result = SetNfcProtocol();
+  // Its "00F" has ended any link the page showed.
+  ShowLinkEnded();
+  if (result == 0 && target_ != 0) StartReceiving();
 }
 
 void CTabNFC::FillNfcUidCombo() {
@@ -368,12 +378,7 @@ void CTabNFC::OnNfcConnect() {
   UpdateData(true);
   if (NfcConnectedFlag() != 0) {
     DisconnectNfcTarget();
-    RepaintIndicator(kConnectedIndicator);
-    SetItemText(kConnect, kConnectCaption);
-    for (const int id : kLinkCommandIds) EnableControl(id, false);
-    for (const int id : {kData, kSend, kBrowseFile}) EnableControl(id, false);
-    command_ = nfc::kSdd;
-    UpdateData(false);
+    ShowLinkEnded();
     return;
   }
 
@@ -394,6 +399,17 @@ void CTabNFC::OnNfcConnect() {
   SetItemText(kConnect, kDisconnectCaption);
   for (const int id : {kData, kSend, kBrowseFile}) EnableControl(id, true);
   command_ = nfc::kDataExchange;
+  UpdateData(false);
+}
+
+void CTabNFC::ShowLinkEnded() {
+  RepaintIndicator(kConnectedIndicator);
+  if (ItemText(kConnect) != kDisconnectCaption) return;
+  UpdateData(true);
+  SetItemText(kConnect, kConnectCaption);
+  for (const int id : kLinkCommandIds) EnableControl(id, false);
+  for (const int id : {kData, kSend, kBrowseFile}) EnableControl(id, false);
+  command_ = nfc::kSdd;
   UpdateData(false);
 }
 
@@ -480,7 +496,8 @@ void CTabNFC::OnTarget() {
   if (target) {
     EnableControl(kData, false);
     for (const int id : {kFileToSendLabel, kFileToSend, kBrowseFile, kSend}) ShowControl(id, false);
-    for (const int id : {kSaveInLabel, kSaveIn, kBrowseFolder}) {
+    for (const int id :
+         {kSaveInLabel, kSaveIn, kBrowseFolder, kReceiveStatusLabel, kReceiveStatus}) {
       ShowControl(id);
       EnableControl(id);
     }
@@ -491,7 +508,10 @@ void CTabNFC::OnTarget() {
       ShowControl(id);
     }
     ShowControl(kFileToSendLabel);
-    for (const int id : {kSaveInLabel, kSaveIn, kBrowseFolder}) ShowControl(id, false);
+    for (const int id :
+         {kSaveInLabel, kSaveIn, kBrowseFolder, kReceiveStatusLabel, kReceiveStatus}) {
+      ShowControl(id, false);
+    }
   }
   HideProgress();
   EnableControl(kPassive, !target);
@@ -586,7 +606,10 @@ void CTabNFC::OnSendFile() {
 }
 
 void CTabNFC::StartReceiving() {
+  // Received files would only be refused one by one: say so while the user can still choose.
+  if (const auto problem = ReceiveFolderProblem(NfcParams().folderName)) ShowError(*problem);
   receiver_ = std::make_unique<NfcReceiver>(*display_, link_);
+  receiverChipSetUp_ = ChipSetUpChanges();
   SetTimer(kReceiveTimer, kReceivePeriodMs);
 }
 
@@ -600,16 +623,15 @@ void CTabNFC::OnTimer(int id) {
   // A box shown during a tick (a refused answer) runs the event loop, and with it this timer:
   // one tick at a time.
   if (ticking_) return;
+  // Another page, a program or the register editor has set the chip up for something else
+  // since; the board no longer listens as a target. Only showing another page leaves it be.
+  if (ChipSetUpChanges() != receiverChipSetUp_) {
+    StopReceiving();
+    return;
+  }
   ticking_ = true;
   receiver_->Tick();
   ticking_ = false;
-}
-
-void CTabNFC::hideEvent(QHideEvent* event) {
-  // Another page is taking over the board: the target stops listening until the next Set
-  // Protocol. A window minimised leaves it listening.
-  if (!event->spontaneous()) StopReceiving();
-  Dialog::hideEvent(event);
 }
 
 void CTabNFC::RepaintIndicator(int id) {
@@ -630,6 +652,10 @@ void CTabNFC::ShowReceivedMessage(std::string_view text) {
   SetItemText(kData, data_);
 }
 
+void CTabNFC::ShowReceivedFile(const NfcReceivedFile& file) {
+  SetItemText(kReceiveStatus, NfcReceivedFileText(file));
+}
+
 void CTabNFC::PageEntered() {
   RepaintIndicator(kConnectedIndicator);
   UpdateData(true);
@@ -639,16 +665,20 @@ void CTabNFC::PageEntered() {
 }
 
 void CTabNFC::LeaveToIsoPage() {
-  // The board answers nothing to the first; a read would only wait out its time-out.
   std::string reply;
-  SendCommand(kSerialModeOff, kUnframedMode);
+  SendLeaveNfc();
   ExchangeCommand(kIsoChipSetUp, reply);
+  ShowLinkEnded();
 }
 
 void CTabNFC::PrepareForFeliCa() {
   for (const int id : {kData, kSend, kBrowseFile}) EnableControl(id, false);
   for (const int id : kAntennaCouplingIds) ShowControl(id, false);
   HideProgress();
+  // The chip leaves NFC for FeliCa: no data exchange reaches a target from here on.
+  NoteChipSetUpChanged();
+  SetNfcConnectedFlag(0);
+  ShowLinkEnded();
   std::string reply;
   ExchangeCommand(kFeliCaChipSetUp, reply);
 }
@@ -658,7 +688,7 @@ void NfcPageEntered() {
 }
 
 void NfcLeaveToIsoPage() {
-  if (g_pNfcPage != nullptr) CTabNFC::LeaveToIsoPage();
+  if (g_pNfcPage != nullptr) g_pNfcPage->LeaveToIsoPage();
 }
 
 void NfcPrepareForFeliCa() {

@@ -1,8 +1,9 @@
 // The "NFC-PP" page: NFC peer-to-peer as initiator or target, passive or active, at 106, 212 or
 // 424 kbit/s. As initiator it finds, selects and activates a target (in one press with Connect,
 // or step by step with Advanced) and sends messages and files; as target it polls its board on
-// timer 1 and takes the messages and files that arrive. The requests, the file transfer and the
-// receiver are the core's (protocols/nfc/); the page fills them and shows what they report.
+// timer 1 and takes the messages and files that arrive, until something sets the chip up anew. The
+// requests, the file transfer and the receiver are the core's (protocols/nfc/); the page fills them
+// and shows what they report.
 #pragma once
 
 #include <array>
@@ -12,8 +13,6 @@
 
 #include "dialog/dialog.h"
 #include "protocols/nfc/transfer.h"
-
-class QHideEvent;
 
 namespace corvex::gui {
 
@@ -68,6 +67,9 @@ enum Id : int {
   kConnectedIndicator = 1662,
   kTransmittingIndicator = 1663,
   kAdvanced = 1665,
+  // The target's status field: the last file received, as written.
+  kReceiveStatusLabel = 1666,
+  kReceiveStatus = 1667,
 };
 
 // In command index order (nfc::Command).
@@ -112,13 +114,12 @@ class CTabNFC final : public Dialog {
 
   // The tab host's notifications (see the free functions below).
   void PageEntered();
-  static void LeaveToIsoPage();
+  void LeaveToIsoPage();
   void PrepareForFeliCa();
 
  protected:
   void DoDataExchange(DataExchange& exchange) override;
   void OnTimer(int id) override;
-  void hideEvent(QHideEvent* event) override;
 
  private:
   class TransferDisplay;
@@ -148,10 +149,14 @@ class CTabNFC final : public Dialog {
   void StartReceiving();
   void StopReceiving();
 
+  // The link is over (Disconnect, or the chip left NFC): the controls that need it close.
+  void ShowLinkEnded();
+
   void RepaintIndicator(int id);
   void ShowProgress(int percent);
   void HideProgress();
   void ShowReceivedMessage(std::string_view text);
+  void ShowReceivedFile(const NfcReceivedFile& file);
 
   int target_ = 0;
   int passive_ = 1;
@@ -176,6 +181,7 @@ class CTabNFC final : public Dialog {
   NfcPortLink link_;
   // While the receive timer runs.
   std::unique_ptr<NfcReceiver> receiver_;
+  int receiverChipSetUp_ = 0;  // ChipSetUpChanges when the receiver started
   bool ticking_ = false;
 };
 
