@@ -282,8 +282,10 @@ TEST_F(NfcPeersCliTest, HeadersNamingOtherFoldersWriteOnlyIntoTheFolder) {
   const auto target = StopTarget();
   EXPECT_FALSE(std::filesystem::exists("/etc/x"));
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "x"));
-  EXPECT_THAT(Received(), UnorderedElementsAre("x", "b"));
+  // Both names end in "x": the second does not replace the first.
+  EXPECT_THAT(Received(), UnorderedElementsAre("x", "x (1)", "b"));
   EXPECT_EQ(dir.ReadFile("in/x"), "A");
+  EXPECT_EQ(dir.ReadFile("in/x (1)"), "A");
   EXPECT_THAT(dir.ReadFile("target.log"), HasSubstr("File name '..' refused: not a file name"));
 }
 
