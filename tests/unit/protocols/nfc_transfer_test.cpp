@@ -4,6 +4,7 @@
 // that try to leave the receive folder.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -146,15 +147,21 @@ TEST_F(NfcSendTest, AFileThatCannotBeOpenedSendsNothing) {
   EXPECT_THAT(board.Payloads(), IsEmpty());
 }
 
-// Its size goes ahead of it, so a file whose size its system cannot tell is not sent at all.
+// Its size goes ahead of it, so a file whose size its system cannot tell is not sent at all (a
+// pipe is not even opened: that would wait for a writer).
 TEST_F(NfcSendTest, AFileThatCannotBeSizedTrulyIsRefusedBeforeAnythingIsSent) {
   ASSERT_TRUE(std::filesystem::exists("/proc/version"));
-  NfcParams().fileName = "/proc/version";
-  std::string status = "stale";
-  EXPECT_EQ(SendNfcFile(view, status), 1);
-  EXPECT_EQ(status, "");
+  const std::string pipe = (dir.Path() / "pipe").string();
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& path : {std::string("/proc/version"), pipe}) {
+    NfcParams().fileName = path;
+    std::string status = "stale";
+    EXPECT_EQ(SendNfcFile(view, status), 1) << path;
+    EXPECT_EQ(status, "") << path;
+  }
   EXPECT_THAT(board.Payloads(), IsEmpty());
-  EXPECT_THAT(shell.BoxTexts(), ElementsAre("Can not send /proc/version: not a regular file"));
+  EXPECT_THAT(shell.BoxTexts(), ElementsAre("Can not send /proc/version: not a regular file",
+                                            "Can not send " + pipe + ": not a regular file"));
 }
 
 // Acknowledgements carry no packet number: one left over from before (late for its own

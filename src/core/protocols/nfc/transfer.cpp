@@ -163,16 +163,20 @@ bool DropStaleInput(bool awaitLateAnswer) {
 }  // namespace
 
 std::optional<std::string> NfcFileRefusal(const std::string& path) {
-  // Not blocking: a pipe would wait for a writer.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  // A file that cannot be opened is for the opening to report.
-  if (fd < 0) return std::nullopt;
   struct stat info {};
-  char beyond = 0;
-  // A file of /proc tells the size 0 and holds more: a byte past the size it tells gives it away.
-  const bool sized = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
-                     ::pread(fd, &beyond, 1, info.st_size) == 0;
-  ::close(fd);
+  // A file that is not there is for the opening to report. Nothing else is opened: opening a
+  // device can be an act of its own, and a pipe would wait for a writer.
+  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+  bool sized = S_ISREG(info.st_mode);
+  if (sized) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::nullopt;
+    // A file of /proc tells the size 0 and holds more: a byte past the size it tells gives it
+    // away.
+    char beyond = 0;
+    sized = ::fstat(fd, &info) == 0 && ::pread(fd, &beyond, 1, info.st_size) == 0;
+    ::close(fd);
+  }
   if (sized) return std::nullopt;
   return FormatText(kNotRegularFileMessage, path.c_str());
 }
@@ -180,14 +184,16 @@ std::optional<std::string> NfcFileRefusal(const std::string& path) {
 int SendNfcFile(NfcTransferView& view, std::string& status) {
   status.clear();
   const std::string path = NfcParams().fileName;
-  std::ifstream file(path, std::ios::binary);
   std::error_code error;
-  // A folder opens for reading here, but there is nothing in it to send.
-  if (!file.is_open() || std::filesystem::is_directory(path, error)) return 9;
+  // A folder opens for reading, but there is nothing in it to send.
+  if (std::filesystem::is_directory(path, error)) return 9;
+  // Before the file is opened: a pipe would wait for a writer.
   if (const auto refusal = NfcFileRefusal(path)) {
     ShowError(*refusal);
     return 1;
   }
+  std::ifstream file(path, std::ios::binary);
+  if (!file.is_open()) return 9;
   const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
   const auto size = static_cast<std::int64_t>(error ? 0 : fileSize);
 
