@@ -629,6 +629,22 @@ TEST_F(FindCliTest, FindPollsTheProtocolsListedInThePagesOrderInAnyCase) {
   EXPECT_EQ(payloads, expected);
 }
 
+// The chip switched off answers every poll with the board's error report: no poll found
+// anything, and each is named as failed with the report as it came.
+TEST_F(CliTest, FindCountsAPollAnsweredWithTheBoardsErrorReportAsFailed) {
+  testing::BoardProcess board(dir.Path(), 3);
+  ASSERT_EQ(Cli({"--port", "COM3", "send", "03FF"}).exitStatus, 0);
+  const auto result = Cli({"--port", "COM3", "find", "--rounds", "2"});
+  EXPECT_EQ(result.exitStatus, 1);
+  const std::string round = "15693 0\n14443A 0\n14443B 0\nFeliCa 0\n";
+  EXPECT_EQ(result.out, round + round);
+  for (const char* poll : {"round 1, 15693", "round 1, 14443A", "round 1, 14443B",
+                           "round 1, FeliCa", "round 2, FeliCa"}) {
+    EXPECT_THAT(result.err, HasSubstr(std::string("corvex-cli: ") + poll +
+                                      ": the board answered with its error report [x06]\n"));
+  }
+}
+
 TEST_F(CliTest, FindWithoutABoardExitsOneAndAPortThatFailsNamesEachPoll) {
   auto result = Cli({"find"});
   EXPECT_EQ(result.exitStatus, 1);
