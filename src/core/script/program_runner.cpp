@@ -46,14 +46,6 @@ std::string NextWord(std::string_view& cursor) {
 
 int DecimalValue(std::string_view word) { return std::atoi(std::string(word).c_str()); }
 
-bool HasOverlongWord(std::string_view text) {
-  std::string word;
-  while (TakeWord(text, word) == 0) {
-    if (word.size() > kMaxRunWordLength) return true;
-  }
-  return false;
-}
-
 class ProgramRun {
  public:
   explicit ProgramRun(const RunSettings& settings);
@@ -184,14 +176,6 @@ ProgramRun::Flow ProgramRun::RunLine(const std::string& text) {
 
   LogMessage(std::string(kLineEchoPrefix) + text);
   const std::string_view operands = SkipBlanks(cursor);
-  if (HasOverlongWord(operands) ||
-      (keyword == kSendRawKeyword && operands.size() > kMaxRunWordLength)) {
-    const ProgramLine& line = program_.lines[static_cast<std::size_t>(index_)];
-    ShowError(FormatText(kRunWordTooLongMessage,
-                         program_.files[static_cast<std::size_t>(line.fileIndex)].path.c_str(),
-                         line.lineNumber));
-    return Stop(RunEnd::kWordTooLong);
-  }
   const Flow flow = Execute(keyword, operands);
   if (keyword != kMathKeyword) previousKeyword_ = keyword;
   return flow;
