@@ -504,8 +504,8 @@ ProgramRun::Flow ProgramRun::RunDigitestLine(const std::string& file) {
       shell_.ShowInfoBox(message, kDigitestBoxMilliseconds) == BoxAnswer::kCancel) {
     return Stop(RunEnd::kCancelled);
   }
-  if (noCount_) return Flow::kNext;
-  if (!stack_.empty()) stack_.back().failures += failures;
+  // "stat" keeps the failures out of the file's count only, as it does a check line's.
+  if (!noCount_ && !stack_.empty()) stack_.back().failures += failures;
   if (counter_ >= 0) {
     program_.counters[static_cast<std::size_t>(counter_)].count += failures;
   } else {
