@@ -67,9 +67,9 @@ TEST_P(DocumentedProgramTest, RunsAgainstTheDefaultFieldAndPasses) {
   const testing::TempDir dir;
   const testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
   std::ofstream(dir.Path() / "documented.tp") << GetParam().text;
-  const auto result =
-      testing::RunProcess(CORVEX_CLI_EXECUTABLE, {"--port-dir", dir.Path().string(), "--port",
-                                                  "COM3", "run", "documented.tp"});
+  const auto result = testing::RunProcess(
+      CORVEX_CLI_EXECUTABLE,
+      {"--port-dir", dir.Path().string(), "--port", "COM3", "run", "documented.tp"});
   EXPECT_EQ(result.exitStatus, 0) << GetParam().page << ':' << GetParam().line << '\n'
                                   << result.err;
   EXPECT_EQ(result.err, "");

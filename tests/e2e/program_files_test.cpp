@@ -30,8 +30,8 @@ class ProgramFilesTest : public ::testing::Test {
   }
 
   [[nodiscard]] testing::ProcessResult Run(const std::string& program) const {
-    return testing::RunProcess(CORVEX_CLI_EXECUTABLE, {"--port-dir", dir.Path().string(),
-                                                       "--port", "COM3", "run", program});
+    return testing::RunProcess(CORVEX_CLI_EXECUTABLE, {"--port-dir", dir.Path().string(), "--port",
+                                                       "COM3", "run", program});
   }
 
   testing::TempDir dir;
@@ -40,8 +40,9 @@ class ProgramFilesTest : public ::testing::Test {
 
 TEST_F(ProgramFilesTest, AByteOrderMarkStartingAFileIsSkipped) {
   Write("main.tp", std::string(kByteOrderMark) + "send 1201\n? 02\ninclude more.tp\n");
-  Write("more.tp", std::string(kByteOrderMark) + "# an included file saved with a mark\n"
-                                                 "send 1200\n? 01\n");
+  Write("more.tp", std::string(kByteOrderMark) +
+                       "# an included file saved with a mark\n"
+                       "send 1200\n? 01\n");
   const auto result = Run("main.tp");
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");
@@ -102,9 +103,9 @@ TEST_F(ProgramFilesTest, AFileFarLargerThanAnyProgramLoadsInBoundedMemory) {
       for (std::size_t written = 0; written < kFileBytes; written += block.size()) file << block;
       file << test.last;
     }
-    const auto result = testing::RunProcess(
-        "prlimit", {kLimit, CORVEX_CLI_EXECUTABLE, "--port-dir", dir.Path().string(), "--port",
-                    "COM3", "run", "large.tp"});
+    const auto result =
+        testing::RunProcess("prlimit", {kLimit, CORVEX_CLI_EXECUTABLE, "--port-dir",
+                                        dir.Path().string(), "--port", "COM3", "run", "large.tp"});
     EXPECT_EQ(result.exitStatus, test.exitStatus) << test.line << result.err;
     EXPECT_EQ(result.err, test.err) << test.line;
     if (test.exitStatus == 0) {

@@ -1,7 +1,5 @@
 // The window's application object: an exception that a handler lets through is shown in a box,
 // and the window goes on taking events.
-#include "app/corvex_application.h"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -10,6 +8,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "app/corvex_application.h"
 #include "core_state.h"
 #include "recording_shell.h"
 #include "temp_dir.h"
