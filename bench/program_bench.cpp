@@ -1,5 +1,7 @@
-// The test-program runner's speed with the log file on, and the load time of the largest
-// program the loader accepts. No board: the programs exchange nothing.
+// The test-program runner's speed with the log file on, the load time of the largest program
+// the loader accepts, and the memory a load of files far larger than any program takes. No
+// board: the programs exchange nothing.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -38,9 +40,13 @@ std::string ChecksAndMath() {
   return program;
 }
 
-// 2048 lines of 1022 characters, the most the loader stores.
+// 2048 lines of 1022 characters, the most the loader stores; a blank every hundred characters
+// keeps each word within what the run takes.
 std::string LargestProgram() {
-  const std::string title = "title " + std::string(corvex::kMaxProgramLineLength - 6, 't');
+  std::string title = "title ";
+  while (title.size() < corvex::kMaxProgramLineLength) {
+    title += title.size() % 100 == 0 ? ' ' : 't';
+  }
   std::string program;
   for (std::size_t line = 0; line < corvex::kMaxProgramLines; ++line) program += title + '\n';
   return program;
@@ -48,6 +54,30 @@ std::string LargestProgram() {
 
 void Write(const fs::path& path, const std::string& content) {
   std::ofstream(path, std::ios::binary) << content;
+}
+
+constexpr std::size_t kLargeFileBytes = std::size_t{100} << 20;
+
+// kLargeFileBytes of `line` over and over.
+void WriteLargeFile(const fs::path& path, const std::string& line) {
+  std::string block;
+  while (block.size() < (std::size_t{1} << 20)) block += line;
+  std::ofstream file(path, std::ios::binary);
+  for (std::size_t written = 0; written < kLargeFileBytes; written += block.size()) file << block;
+}
+
+// The most memory this process has held at once so far, in kilobytes.
+long PeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// How much the peak grew while `path` loaded: what the load held beyond everything before it.
+long LoadPeakGrowthKilobytes(const fs::path& path) {
+  const long before = PeakKilobytes();
+  corvex::LoadTestProgram(path.string());
+  return PeakKilobytes() - before;
 }
 
 // Wall-clock time, and the processor time of this process: on a shared machine the second
@@ -97,6 +127,14 @@ int main(int argc, char** argv) {
     loadProcessorMs.push_back(span.ProcessorMs());
   }
 
+  // Blank lines are a legal empty program however many there are; commands are refused at the
+  // first line beyond what the loader stores.
+  WriteLargeFile("blank.tp", "\n");
+  const long blankGrowth = LoadPeakGrowthKilobytes("blank.tp");
+  fs::remove("blank.tp");
+  WriteLargeFile("sends.tp", "send FF\n");
+  const long sendsGrowth = LoadPeakGrowthKilobytes("sends.tp");
+
   fs::current_path(previous);
   fs::remove_all(dir);
 
@@ -110,5 +148,9 @@ int main(int argc, char** argv) {
       "of processor time (target: under 50 ms)\n",
       corvex::kMaxProgramLines, corvex::kMaxProgramLineLength, corvex::bench::Median(loadMs),
       corvex::bench::Median(loadProcessorMs));
+  std::printf(
+      "load of %zu MB of blank lines: peak memory grew by %ld kB; of %zu MB of 'send FF' lines: "
+      "by %ld kB (target: under 16384 kB each, whatever the file's size)\n",
+      kLargeFileBytes >> 20, blankGrowth, kLargeFileBytes >> 20, sendsGrowth);
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "app/corvex_app.h"
+#include "app/corvex_application.h"
 #include "app/options.h"
 #include "app/screenshot_tour.h"
 #include "link/port_names.h"
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  QApplication application(argc, argv);
+  corvex::gui::CorvexApplication application(argc, argv);
   QApplication::setApplicationName(corvex::gui::kApplicationName);
   const auto options = corvex::gui::ParseGuiOptions(QApplication::arguments());
   if (!options) return 2;

@@ -434,6 +434,46 @@ TEST_F(CliTest, ABoardThatGoesAwayAndComesBackIsFoundAgainWithoutRestarting) {
       lines, ::testing::Contains(::testing::StartsWith("corvex-cli: line 4 'inventory': " + lost)));
 }
 
+// A Brisa section's "quiet" is the program's own keyword: the common keywords come first. Only
+// corvex-cli module sends the tag's Quiet request, and --list says so.
+TEST_F(CliTest, BrisaQuietIsTheProgramsKeywordInAProgramAndTheTagsRequestInModule) {
+  testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
+  constexpr std::string_view kQuietRequest = "180058";
+  std::ofstream(dir.Path() / "quiet.tp") << "module BRISA\nset_protocol\nquiet\nSID_poll\n"
+                                            "? 1A2B3C4D\n";
+  auto result = Cli({"--port", "COM3", "run", "quiet.tp"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_THAT(testing::TracePayloads(Trace()), Not(Contains(kQuietRequest)));
+
+  result = Cli({"--port", "COM3", "module", "BRISA", "set_protocol", "quiet", "SID_poll"});
+  EXPECT_EQ(result.out, "\n[]\n[]\n");
+  EXPECT_THAT(testing::TracePayloads(Trace()), Contains(kQuietRequest));
+
+  EXPECT_THAT(Cli({"module", "BRISA", "--list"}).out,
+              HasSubstr("\nnote: quiet in a test program is the program's own quiet keyword; "
+                        "the tag's Quiet request is sent by corvex-cli module BRISA alone "
+                        "(corvex-cli module BRISA set_protocol quiet)\n"));
+}
+
+// A program's anticollision fills no list for select to find its UID in: --list says so, and
+// how to select a card all the same.
+TEST_F(CliTest, Module14443AListSaysWhatSelectNeeds) {
+  testing::BoardProcess board(dir.Path(), 3);
+  const auto list = Cli({"module", "14443A", "--list"});
+  EXPECT_EQ(list.exitStatus, 0);
+  EXPECT_THAT(list.out, HasSubstr("\nnote: select finds only a UID that the window's 14443A "
+                                  "page listed with its Anticollision, so outside the window it "
+                                  "ends in \"Send aborted\"; send A2 and the card's group as "
+                                  "anticollision answered it instead "
+                                  "(send A204A1B29FC3D4E5F604)\n"));
+  const auto select = Cli({"--port", "COM3", "module", "14443A", "set_protocol", "anticollision",
+                           "set UID 04A1B2C3D4E5F6", "select"});
+  EXPECT_EQ(select.exitStatus, 1);
+  EXPECT_THAT(select.err, HasSubstr("corvex-cli: line 4 'select': Send aborted\n"));
+  const auto send = Cli({"--port", "COM3", "send", "A204A1B29FC3D4E5F604"});
+  EXPECT_EQ(send.out, "[20]\n");
+}
+
 TEST_F(CliTest, ModuleListShowsItsWordsAndSendsNothing) {
   const auto result = Cli({"module", "15693", "--list"});
   EXPECT_EQ(result.exitStatus, 0);
@@ -627,6 +667,22 @@ TEST_F(FindCliTest, FindPollsTheProtocolsListedInThePagesOrderInAnyCase) {
   std::vector<std::string> expected = oneRound;
   expected.insert(expected.end(), oneRound.begin(), oneRound.end());
   EXPECT_EQ(payloads, expected);
+}
+
+// The chip switched off answers every poll with the board's error report: no poll found
+// anything, and each is named as failed with the report as it came.
+TEST_F(CliTest, FindCountsAPollAnsweredWithTheBoardsErrorReportAsFailed) {
+  testing::BoardProcess board(dir.Path(), 3);
+  ASSERT_EQ(Cli({"--port", "COM3", "send", "03FF"}).exitStatus, 0);
+  const auto result = Cli({"--port", "COM3", "find", "--rounds", "2"});
+  EXPECT_EQ(result.exitStatus, 1);
+  const std::string round = "15693 0\n14443A 0\n14443B 0\nFeliCa 0\n";
+  EXPECT_EQ(result.out, round + round);
+  for (const char* poll : {"round 1, 15693", "round 1, 14443A", "round 1, 14443B",
+                           "round 1, FeliCa", "round 2, FeliCa"}) {
+    EXPECT_THAT(result.err, HasSubstr(std::string("corvex-cli: ") + poll +
+                                      ": the board answered with its error report [x06]\n"));
+  }
 }
 
 TEST_F(CliTest, FindWithoutABoardExitsOneAndAPortThatFailsNamesEachPoll) {

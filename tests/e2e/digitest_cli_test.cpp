@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 const fs::path kExamples = fs::path(CORVEX_SOURCE_DIR) / "examples" / "digitest";
 
@@ -105,6 +106,29 @@ TEST_F(DigitestCliTest, DigitestLinesInAProgramCountTheirFailures) {
   EXPECT_THAT(dir.ReadFile("late.tpat.out"), HasSubstr("Total of 6 errors.\n"));
   // Two lines a packet: pin types and the first pattern.
   EXPECT_THAT(dir.ReadFile("trace"), HasSubstr("\n.EFC:040;\n"));
+}
+
+// "stat" keeps a digitest line's failures out of its file's count alone: the error counter and
+// the sample still get them, as they get a check line's.
+TEST_F(DigitestCliTest, UnderStatDigitestFailuresStillCountForTheCounterAndTheSample) {
+  StartBoard();
+  std::ofstream(dir.Path() / "program.tp") << "report\nstat\nsample new\ndigitest late.tpat\n"
+                                              "init_errcnt gates\ndigitest late.tpat\n"
+                                              "showerr gates <2 Late transitions\nsample print\n";
+  const auto result = Cli({"run", "program.tp"});
+  EXPECT_EQ(result.exitStatus, 1) << result.err;
+  EXPECT_EQ(dir.ReadFile("VELTA-report.txt"),
+            "==================== SAMPLE 1 =================================\n"
+            "6 errors in test 'late.tpat'\n"
+            "6 errors in test 'late.tpat'\n"
+            "*** 6 (2) 'Late transitions'\n"
+            "\t\t\t==== SAMPLE   1 =====================\n"
+            "\t\t\t=\t\t\t   10 errors  =\n"
+            "\t\t\t=====================================\n"
+            "\n");
+  const std::string log = dir.ReadFile("rfid-reader.log");
+  EXPECT_THAT(log, HasSubstr("End of 'program.tp'\r\n"));
+  EXPECT_THAT(log, Not(HasSubstr("ERRORS")));
 }
 
 }  // namespace

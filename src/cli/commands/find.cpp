@@ -33,9 +33,13 @@ class FailedPolls final : public TagSearchObserver {
   void PollStarting(SearchProtocol /*protocol*/) override { shell_.TakeFailure(); }
 
   // A poll whose request went out but whose reply never came (or whose link was lost) found
-  // nothing because nothing answered: it failed too, whatever its search returned.
+  // nothing because nothing answered: it failed too, whatever its search returned. So did one
+  // that the board answered with its error report instead of the tags' answers.
   void PollDone(const TagsFound& found) override {
     auto failure = shell_.TakeFailure();
+    if (!failure && !found.errorReport.empty()) {
+      failure = "the board answered with its error report " + found.errorReport;
+    }
     if (found.result == 0 && !failure) return;
     failed_ = true;
     std::cerr << "corvex-cli: round " << round_ << ", " << SearchProtocolName(found.protocol)
@@ -164,9 +168,10 @@ constinit const Command kFindCommand = {
         "  --json            print each round as one JSON object instead: the protocols' names\n"
         "                    as keys, arrays of identifiers as values\n"
         "\n"
-        "A poll that fails (its request refused, its reply never coming) is named on stderr,\n"
-        "and its protocol shows no tags. A round in which no request could be sent at all (the\n"
-        "board is gone) is the last.\n"
+        "A poll that fails (its request refused, its reply never coming, or the board's error\n"
+        "report such as [x06] coming instead) is named on stderr, and its protocol shows no\n"
+        "tags. A round in which no request could be sent at all (the board is gone) is the\n"
+        "last.\n"
         "\n"
         "Exit status: 0 when every round ran and every poll was answered, 1 otherwise, 2 for a\n"
         "usage error.\n",

@@ -92,6 +92,7 @@ int ListVocabulary(const ModuleVocabulary& vocabulary) {
   print("keywords", vocabulary.keywords);
   print("flags", vocabulary.flagNames);
   print("values", vocabulary.valueNames);
+  if (!vocabulary.note.empty()) std::cout << "note: " << vocabulary.note << '\n';
   return kExitDone;
 }
 
@@ -159,7 +160,8 @@ constinit const Command kModuleCommand = {
         "run as it arrives.\n"
         "\n"
         "options:\n"
-        "  --list    print the module's keywords, flag names and value names\n",
+        "  --list    print the module's keywords, flag names and value names, and a note\n"
+        "            where a word works otherwise than its name suggests\n",
     .options = kModuleOptions,
     .parse = &ParseModule,
 };

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <thread>
 
+#include "link/reply_groups.h"
 #include "protocols/felica/replies.h"
 #include "protocols/iso14443a/replies.h"
 #include "protocols/iso14443b/replies.h"
@@ -14,7 +15,7 @@ namespace {
 
 struct SearchEntry {
   std::string_view name;
-  int (*find)(std::vector<std::string>& ids, std::size_t maximum);
+  int (*find)(std::vector<std::string>& ids, std::size_t maximum, std::string* pollReply);
 };
 
 // In SearchProtocol order.
@@ -27,6 +28,12 @@ constexpr std::array<SearchEntry, kSearchProtocolCount> kSearchEntries = {{
 
 const SearchEntry& Entry(SearchProtocol protocol) {
   return kSearchEntries.at(SearchIndex(protocol));
+}
+
+// A reply without the line end the board puts after it.
+std::string WithoutLineEnd(std::string reply) {
+  while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r')) reply.pop_back();
+  return reply;
 }
 
 bool SameIgnoringCase(std::string_view left, std::string_view right) {
@@ -48,8 +55,10 @@ std::optional<SearchProtocol> FindSearchProtocol(std::string_view name) {
 
 TagsFound PollTags(SearchProtocol protocol) {
   // Each search empties the list first, so a failed one leaves it empty.
-  TagsFound found{protocol, 0, {}};
-  found.result = Entry(protocol).find(found.ids, kSearchListCapacity);
+  TagsFound found{protocol, 0, {}, {}};
+  std::string reply;
+  found.result = Entry(protocol).find(found.ids, kSearchListCapacity, &reply);
+  if (found.result == 0 && IsFirmwareErrorReply(reply)) found.errorReport = WithoutLineEnd(reply);
   return found;
 }
 

@@ -43,11 +43,14 @@ using SearchSelection = std::bitset<kSearchProtocolCount>;
 [[nodiscard]] std::optional<SearchProtocol> FindSearchProtocol(std::string_view name);
 
 // What one poll found. `result` is the protocol search's own: 0 when it ran, 1 when its set-up
-// or its send failed (already reported), and then `ids` is empty.
+// or its send failed (already reported), and then `ids` is empty. A poll that ran may still have
+// been answered by the board's error report (the chip switched off answers "[x06]"): that report
+// is kept as received, and nothing was found.
 struct TagsFound {
   SearchProtocol protocol;
   int result = 0;
   std::vector<std::string> ids;
+  std::string errorReport;
 };
 
 // Told of every poll of a round as it happens, so that a window can show each step at once.

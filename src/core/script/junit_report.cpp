@@ -96,8 +96,6 @@ std::string StopReason(RunEnd end) {
       return "stopped by Cancel";
     case RunEnd::kSendFailed:
       return "stopped: a command could not be sent";
-    case RunEnd::kWordTooLong:
-      return "stopped: a word too long";
     case RunEnd::kCompleted:
       break;
   }

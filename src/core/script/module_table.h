@@ -17,9 +17,10 @@ using ModuleCommandHandler = int (*)(int execute, std::string_view line, std::st
 
 // The words a module's lines are made of, from its handler's own tables.
 struct ModuleVocabulary {
-  KeywordTable keywords;    // the first word of a line
-  KeywordTable flagNames;   // after "flag"
-  KeywordTable valueNames;  // after "set"
+  KeywordTable keywords;       // the first word of a line
+  KeywordTable flagNames;      // after "flag"
+  KeywordTable valueNames;     // after "set"
+  std::string_view note = {};  // what a user of the words must know beyond them ("" for nothing)
 };
 
 // A module's line as the log may show it: secrets (a password) written as asterisks.

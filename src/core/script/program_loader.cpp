@@ -1,11 +1,15 @@
 #include "script/program_loader.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <optional>
+#include <streambuf>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,45 +52,67 @@ std::string_view ProgramLineText(std::string_view physicalLine) {
   return text;
 }
 
-// A file's whole text; nothing when it cannot be read. Only plain files are programs: a device
-// or a pipe could be read without end.
-std::optional<std::string> ReadFileText(const std::string& path) {
-  std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-  const auto size = std::filesystem::file_size(path, error);
-  std::ifstream file(path, std::ios::binary);
-  if (error || !file.is_open()) return std::nullopt;
-  std::string text(size, '\0');
-  file.read(text.data(), static_cast<std::streamsize>(size));
-  text.resize(static_cast<std::size_t>(file.gcount()));
-  return text;
-}
-
-// A file's physical lines, without their line ends (LF, or CR LF), as views into its text.
-class FileLines {
+// A program file, read one physical line at a time without its line end (LF, or CR LF). A
+// line is held only up to a character more than the longest line allowed, and the rest of it
+// is read and dropped, so that no file, however large and whatever its lines, costs more
+// memory than one allowed line. A UTF-8 byte-order mark before the first line is no part of it.
+class SourceLines {
  public:
-  explicit FileLines(std::string text) : text_(std::move(text)) {
-    const std::string_view all = text_;
-    std::size_t start = 0;
-    while (start < all.size()) {
-      std::size_t end = all.find('\n', start);
-      if (end == std::string_view::npos) end = all.size();
-      std::string_view line = all.substr(start, end - start);
-      if (line.ends_with('\r')) line.remove_suffix(1);
-      lines_.push_back(line);
-      start = end + 1;
+  // Only plain files are programs: a device or a pipe could be read without end.
+  explicit SourceLines(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) return;
+    file_.open(path, std::ios::binary);
+    if (!file_.is_open()) return;
+    std::array<char, kByteOrderMark.size()> start{};
+    const auto read =
+        file_.rdbuf()->sgetn(start.data(), static_cast<std::streamsize>(start.size()));
+    if (std::string_view(start.data(), static_cast<std::size_t>(read)) != kByteOrderMark) {
+      file_.rdbuf()->pubseekpos(0, std::ios::in);
     }
   }
-  FileLines(const FileLines&) = delete;
-  FileLines& operator=(const FileLines&) = delete;
 
-  [[nodiscard]] std::size_t Count() const { return lines_.size(); }
-  [[nodiscard]] std::string_view operator[](std::size_t index) const { return lines_[index]; }
+  [[nodiscard]] bool IsOpen() const { return file_.is_open(); }
+
+  // The next line into `line`, cut after kKeptLength characters; false at the end of the file.
+  bool Next(std::string& line) {
+    line.clear();
+    std::streambuf& buffer = *file_.rdbuf();
+    bool any = false;
+    for (int c = buffer.sbumpc(); c != std::char_traits<char>::eof(); c = buffer.sbumpc()) {
+      any = true;
+      if (c == '\n') break;
+      if (line.size() < kKeptLength) line.push_back(static_cast<char>(c));
+    }
+    if (!any) return false;
+    if (line.ends_with('\r')) line.pop_back();
+    // A file of billions of blank lines is still an empty program.
+    if (number_ < std::numeric_limits<int>::max()) ++number_;
+    return true;
+  }
+
+  // The number of the line Next read last, from 1.
+  [[nodiscard]] int Number() const { return number_; }
 
  private:
-  std::string text_;
-  std::vector<std::string_view> lines_;
+  static constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  // An allowed line, its carriage return, and one character to tell that it is too long.
+  static constexpr std::size_t kKeptLength = kMaxProgramLineLength + 2;
+
+  std::ifstream file_;
+  int number_ = 0;
 };
+
+// Whether a keyword line holds a word that the runner could not take: it splits the operands
+// as TakeWord does, and takes a "send_raw" text whole.
+bool HasOverlongRunWord(int keyword, std::string_view operands) {
+  if (keyword == kSendRawKeyword && SkipBlanks(operands).size() > kMaxRunWordLength) return true;
+  std::string word;
+  while (TakeWord(operands, word) == 0) {
+    if (word.size() > kMaxRunWordLength) return true;
+  }
+  return false;
+}
 
 class ProgramLoader {
  public:
@@ -97,11 +123,10 @@ class ProgramLoader {
  private:
   enum class Halt { kNone, kFatal, kAtOnce };
 
-  // The file being read: its lines, where reading stands, and its place in the program.
+  // The file being read: its lines, and its place in the program.
   struct Source {
     int fileIndex = 0;
-    const FileLines& lines;
-    std::size_t next = 0;
+    SourceLines& lines;
     std::vector<std::string> shortNames;  // of the include levels down to this file
     bool stopped = false;
   };
@@ -153,16 +178,15 @@ LoadResult ProgramLoader::Load(std::string_view path) {
   program_ = ProgramStore{};
   program_.files.push_back({"", std::string(path), 0, -1});
   path_ = std::string(path);
-  auto text = ReadFileText(path_);
-  if (!text) {
+  SourceLines lines(path_);
+  if (!lines.IsOpen()) {
     Shell& shell = CurrentShell();
     shell.ShowMessageBox(std::string(kCanNotOpenProgramMessage) + path_, shell.ApplicationName(),
                          BoxButtons::kOk);
     return result_;
   }
   result_.opened = true;
-  const FileLines lines(std::move(*text));
-  Source main{0, lines, 0, {}, false};
+  Source main{0, lines, {}, false};
   ReadFile(main, 0);
   if (halt_ == Halt::kAtOnce) {
     result_.stoppedAtOnce = true;
@@ -174,9 +198,9 @@ LoadResult ProgramLoader::Load(std::string_view path) {
 }
 
 void ProgramLoader::ReadFile(Source& source, int depth) {
-  while (source.next < source.lines.Count() && !source.stopped && halt_ == Halt::kNone) {
-    const int number = static_cast<int>(source.next) + 1;
-    const std::string_view physical = source.lines[source.next++];
+  std::string physical;
+  while (!source.stopped && halt_ == Halt::kNone && source.lines.Next(physical)) {
+    const int number = source.lines.Number();
     if (physical.size() > kMaxProgramLineLength) {
       LineError(kLineTooLongMessage, Path(), number);
       halt_ = Halt::kAtOnce;
@@ -217,18 +241,26 @@ void ProgramLoader::ReadLine(Source& source, int depth, std::string text, int nu
   if (keyword == kInfoKeyword && !AppendContinuations(source, text)) return;
   const std::string_view operands = std::string_view(text).substr(operandsAt);
   bool keep = true;
+  const int errorsBefore = result_.errors;
   CheckKeyword(source, keyword, operands, number, keep);
-  if (keep && halt_ != Halt::kAtOnce) Store(source, std::move(text), number);
+  if (!keep || halt_ == Halt::kAtOnce) return;
+  // Checked last, so that a line already refused for its own reason is not refused twice.
+  if (result_.errors == errorsBefore && HasOverlongRunWord(keyword, operands)) {
+    LineError(kWordTooLongMessage, Path(), number);
+    return;
+  }
+  Store(source, std::move(text), number);
 }
 
 // An "info" text ending in '+' goes on in the next physical line, which keeps its comments and
 // trailing blanks; a continuation that begins with '+' is indented to stand out.
 bool ProgramLoader::AppendContinuations(Source& source, std::string& text) {
+  std::string line;
   while (!text.empty() && text.back() == '+') {
     text.pop_back();
-    if (source.next >= source.lines.Count()) break;
-    const int number = static_cast<int>(source.next) + 1;
-    const std::string_view next = SkipBlanks(source.lines[source.next++]);
+    if (!source.lines.Next(line)) break;
+    const int number = source.lines.Number();
+    const std::string_view next = SkipBlanks(line);
     text += '\n';
     if (!next.empty() && next.front() == '+') text += "   ";
     text += next;
@@ -340,14 +372,13 @@ void ProgramLoader::Include(Source& source, int depth, std::string_view operands
   const std::string path = IncludePath(path_, fileName);
   const int fileIndex = static_cast<int>(program_.files.size());
   program_.files.push_back({shortName, path, static_cast<int>(program_.lines.size()), -1});
-  auto text = ReadFileText(path);
-  if (!text) {
+  SourceLines lines(path);
+  if (!lines.IsOpen()) {
     LineError(kCanNotOpenIncludeMessage, fileName.c_str(), Path(), number);
     halt_ = Halt::kAtOnce;
     return;
   }
-  const FileLines lines(std::move(*text));
-  Source included{fileIndex, lines, 0, source.shortNames, false};
+  Source included{fileIndex, lines, source.shortNames, false};
   included.shortNames.push_back(shortName);
   const std::string includingPath = std::exchange(path_, path);
   ReadFile(included, depth + 1);

@@ -17,6 +17,9 @@ inline constexpr std::string_view kProgramFileFilter =
 inline constexpr std::size_t kMaxProgramLineLength = 1022;
 // Levels of include below the main file.
 inline constexpr int kMaxIncludeDepth = 9;
+// A word of a keyword line, as the runner splits it, holds this many characters, and so does a
+// "send_raw" text.
+inline constexpr std::size_t kMaxRunWordLength = 259;
 // "error" and "onerror" texts, and "onerror" labels.
 inline constexpr std::size_t kMaxProgramTextLength = 512;
 
@@ -27,6 +30,7 @@ inline constexpr const char* kLoadSummaryMessage = "Summary: %d errors found.";
 
 // Messages about one line, shown with an empty caption.
 inline constexpr const char* kLineTooLongMessage = "Line too long. Aborting (%s:%d)";
+inline constexpr const char* kWordTooLongMessage = "Word too long (%s:%d)";
 inline constexpr const char* kInvalidProgramKeywordMessage = "Invalid keyword '%s' (%s:%d)";
 inline constexpr std::string_view kHugeProgramMessage = "Huge test program";
 inline constexpr const char* kTooManyIncludeLevelsMessage =

@@ -47,14 +47,6 @@ std::string NextWord(std::string_view& cursor) {
 
 int DecimalValue(std::string_view word) { return std::atoi(std::string(word).c_str()); }
 
-bool HasOverlongWord(std::string_view text) {
-  std::string word;
-  while (TakeWord(text, word) == 0) {
-    if (word.size() > kMaxRunWordLength) return true;
-  }
-  return false;
-}
-
 class ProgramRun {
  public:
   explicit ProgramRun(const RunSettings& settings);
@@ -185,14 +177,6 @@ ProgramRun::Flow ProgramRun::RunLine(const std::string& text) {
 
   LogMessage(std::string(kLineEchoPrefix) + text);
   const std::string_view operands = SkipBlanks(cursor);
-  if (HasOverlongWord(operands) ||
-      (keyword == kSendRawKeyword && operands.size() > kMaxRunWordLength)) {
-    const ProgramLine& line = program_.lines[static_cast<std::size_t>(index_)];
-    ShowError(FormatText(kRunWordTooLongMessage,
-                         program_.files[static_cast<std::size_t>(line.fileIndex)].path.c_str(),
-                         line.lineNumber));
-    return Stop(RunEnd::kWordTooLong);
-  }
   const Flow flow = Execute(keyword, operands);
   if (keyword != kMathKeyword) previousKeyword_ = keyword;
   return flow;
@@ -521,8 +505,8 @@ ProgramRun::Flow ProgramRun::RunDigitestLine(const std::string& file) {
       shell_.ShowInfoBox(message, kDigitestBoxMilliseconds) == BoxAnswer::kCancel) {
     return Stop(RunEnd::kCancelled);
   }
-  if (noCount_) return Flow::kNext;
-  if (!stack_.empty()) stack_.back().failures += failures;
+  // "stat" keeps the failures out of the file's count only, as it does a check line's.
+  if (!noCount_ && !stack_.empty()) stack_.back().failures += failures;
   if (counter_ >= 0) {
     program_.counters[static_cast<std::size_t>(counter_)].count += failures;
   } else {

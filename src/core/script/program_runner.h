@@ -27,9 +27,6 @@ inline constexpr const char* kTitleMessage = "------------------------> %s";
 inline constexpr std::string_view kFailurePrefix = "*** ";
 inline constexpr std::string_view kQuietFailurePrefix = "* ";
 
-// Words of a line at run time hold this many characters, and so does a "send_raw" text.
-inline constexpr std::size_t kMaxRunWordLength = 259;
-inline constexpr const char* kRunWordTooLongMessage = "Word too long, run stopped (%s:%d)";
 inline constexpr const char* kRunLabelMissingMessage = "*** No label '%s' in '%s' ***";
 inline constexpr const char* kNoDesktopMessage = "*** moveto does nothing: %s ***";
 inline constexpr const char* kDigitestTestErrorsMessage = "%d errors in test '%s'";
@@ -42,10 +39,9 @@ struct RunSettings {
 };
 
 enum class RunEnd {
-  kCompleted,    // after the last line
-  kCancelled,    // Cancel in a box of the run
-  kSendFailed,   // a command could not be sent
-  kWordTooLong,  // a line held a word longer than a run-time word may be
+  kCompleted,   // after the last line
+  kCancelled,   // Cancel in a box of the run
+  kSendFailed,  // a command could not be sent
 };
 
 // One check line that failed.

@@ -23,6 +23,8 @@ using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 const std::string kLong513(513, 'x');
+// As long, in words short enough for the run.
+const std::string kLongText513 = std::string(256, 'x') + " " + std::string(256, 'y');
 
 struct LoadCase {
   const char* name;
@@ -72,7 +74,7 @@ const LoadCase kLoadCases[] = {
       "Short '?' (main.tp:19)",          Summary(19)},
      false},
     {"ErrorTextTooLongIsAWarning",
-     "error " + kLong513 + "\n",
+     "error " + kLongText513 + "\n",
      {"Warning too long (main.tp:1)"},
      true},
     {"OnerrorLabelTooLong",
@@ -224,8 +226,9 @@ TEST_F(LoaderTest, AnInfoTextLongerThanALineAborts) {
 }
 
 TEST_F(LoaderTest, ALineMayHold1022Characters) {
-  const std::string title = "title " + std::string(1016, 't');
-  ASSERT_EQ(title.size(), kMaxProgramLineLength);
+  // Words the run can take: a blank every hundred characters.
+  std::string title = "title ";
+  while (title.size() < kMaxProgramLineLength) title += title.size() % 100 == 0 ? ' ' : 't';
   EXPECT_TRUE(WriteAndLoad(title + "\r\n").kept);
   EXPECT_THAT(StoredTexts(), ElementsAre(title));
 
@@ -233,6 +236,25 @@ TEST_F(LoaderTest, ALineMayHold1022Characters) {
   EXPECT_TRUE(tooLong.stoppedAtOnce);
   EXPECT_FALSE(tooLong.kept);
   EXPECT_THAT(shell.BoxTexts(), ElementsAre("Line too long. Aborting (main.tp:2)"));
+  EXPECT_THAT(Program().lines, IsEmpty());
+}
+
+// The run splits a keyword line as TakeWord does (quotes are ordinary characters) and takes a
+// "send_raw" text whole; a word it could not take is an error of the load.
+TEST_F(LoaderTest, AWordLongerThanTheRunTakesIsAnErrorOfItsLine) {
+  const std::string longest(kMaxRunWordLength, 'A');
+  const std::string quoted(kMaxRunWordLength - 1, 'Q');  // and its quote
+  EXPECT_TRUE(WriteAndLoad("? " + longest + "\nsend_raw " + std::string(128, 'a') + " " +
+                           std::string(130, 'b') + "\n? '" + quoted + " " + quoted + "'\n")
+                  .kept);
+  EXPECT_THAT(shell.boxes, IsEmpty());
+
+  const LoadResult result =
+      WriteAndLoad("title first\n? 01 " + longest + "A\nsend_raw " + std::string(130, 'a') + " " +
+                   std::string(129, 'b') + "\ntitle last\n");
+  EXPECT_FALSE(result.kept);
+  EXPECT_THAT(shell.BoxTexts(),
+              ElementsAre("Word too long (main.tp:2)", "Word too long (main.tp:3)", Summary(2)));
   EXPECT_THAT(Program().lines, IsEmpty());
 }
 

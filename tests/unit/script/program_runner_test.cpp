@@ -368,19 +368,6 @@ TEST_F(RunnerTest, ASendThatFailsStopsTheRun) {
   EXPECT_EQ(LogCount("End of 'main.tp'"), 0);
 }
 
-TEST_F(RunnerTest, AnOverlongWordStopsTheRunNamingTheLine) {
-  EXPECT_EQ(LoadAndRun("quiet\n? " + std::string(259, 'A') + "\n").end, RunEnd::kCompleted);
-
-  const std::string cases[] = {"? 01 " + std::string(260, 'A'),
-                               "send_raw " + std::string(130, 'a') + " " + std::string(129, 'b')};
-  for (const std::string& line : cases) {
-    const RunResult result = LoadAndRun("title first\n" + line + "\ntitle never\n");
-    EXPECT_EQ(result.end, RunEnd::kWordTooLong);
-    EXPECT_THAT(shell.BoxTexts(), ElementsAre("Word too long, run stopped (main.tp:2)"));
-    EXPECT_EQ(LogCount("------------------------> never"), 0);
-  }
-}
-
 TEST_F(RunnerTest, DemoModeEmptiesTheReplyBeforeAnOrderedCheck) {
   board.Answer("1201", "[02]");
   const RunResult result = LoadAndRun("demo\nquiet\nsend 1201\n?? 02\n?- 02\n? 02\n");

@@ -41,7 +41,14 @@ int HandleSet(int execute, LineReader& reader) {
 
 }  // namespace
 
-constinit const ModuleVocabulary kVocabularyBrisa = {kCommandKeywords, kFlagNames, kValueNames};
+// A program's common keywords come first, so a program never reaches the tag's Quiet.
+constinit const ModuleVocabulary kVocabularyBrisa = {
+    .keywords = kCommandKeywords,
+    .flagNames = kFlagNames,
+    .valueNames = kValueNames,
+    .note =
+        "quiet in a test program is the program's own quiet keyword; the tag's Quiet request is "
+        "sent by corvex-cli module BRISA alone (corvex-cli module BRISA set_protocol quiet)"};
 
 int HandleBrisaCommand(int execute, std::string_view line, std::string_view fileName,
                        int lineNumber, std::string& reply) {

@@ -48,11 +48,12 @@ bool ReportFeliCaFirmwareError(std::string_view reply) {
   return true;
 }
 
-int FindFeliCaTags(std::vector<std::string>& idms, std::size_t maximum) {
+int FindFeliCaTags(std::vector<std::string>& idms, std::size_t maximum, std::string* pollReply) {
   idms.clear();
   ParamsFeliCa().numberOfSlots = kOneSlot;
   std::string reply;
   if (SetProtocolFeliCa() != 0 || SendFeliCaCommand(kPolling, reply) != 0) return 1;
+  if (pollReply != nullptr) *pollReply = reply;
   for (const Card& card : DecodePollingReply(reply, maximum)) idms.push_back(card.idm);
   return 0;
 }

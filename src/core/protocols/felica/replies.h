@@ -34,6 +34,9 @@ bool ReportFeliCaFirmwareError(std::string_view reply);
 // Sets the protocol up (Polling with one time slot from then on) and polls; the IDms of the
 // cards that answered go into `idms`, at most `maximum` of them. Returns 1 when the set-up or
 // the send failed, else 0 (even when nothing answered). FeliCaCardTable is left alone.
-int FindFeliCaTags(std::vector<std::string>& idms, std::size_t maximum);
+// The poll's reply goes into `pollReply` when one is given, so that a caller can tell an answer
+// from the board's error report.
+int FindFeliCaTags(std::vector<std::string>& idms, std::size_t maximum,
+                   std::string* pollReply = nullptr);
 
 }  // namespace corvex

@@ -69,6 +69,9 @@ RatsReply DecodeRatsReply(std::string_view reply);
 // `uids`, at most `maximum` of them, groups of other lengths skipped without a word. Returns 1
 // when the set-up or the send failed, else 0 (even when nothing answered). UidTable14443A is
 // left alone.
-int Find14443ATags(std::vector<std::string>& uids, std::size_t maximum);
+// The poll's reply goes into `pollReply` when one is given, so that a caller can tell an answer
+// from the board's error report.
+int Find14443ATags(std::vector<std::string>& uids, std::size_t maximum,
+                   std::string* pollReply = nullptr);
 
 }  // namespace corvex

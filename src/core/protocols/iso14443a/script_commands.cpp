@@ -32,7 +32,16 @@ int HandleSet(int execute, LineReader& reader) {
 
 }  // namespace
 
-constinit const ModuleVocabulary kVocabulary14443A = {kCommandKeywords, {}, kValueNames};
+// A program's Anticollision does not fill the page's UID table, which alone leads from a UID
+// to what Select sends.
+constinit const ModuleVocabulary kVocabulary14443A = {
+    .keywords = kCommandKeywords,
+    .flagNames = {},
+    .valueNames = kValueNames,
+    .note =
+        "select finds only a UID that the window's 14443A page listed with its Anticollision, so "
+        "outside the window it ends in \"Send aborted\"; send A2 and the card's group as "
+        "anticollision answered it instead (send A204A1B29FC3D4E5F604)"};
 
 int Handle14443ACommand(int execute, std::string_view line, std::string_view fileName,
                         int lineNumber, std::string& reply) {

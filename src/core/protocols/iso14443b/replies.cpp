@@ -82,10 +82,11 @@ RequestAnswers iso14443b::DecodeRequestReply(std::string_view reply, std::size_t
   return answers;
 }
 
-int Find14443BTags(std::vector<std::string>& pupis, std::size_t maximum) {
+int Find14443BTags(std::vector<std::string>& pupis, std::size_t maximum, std::string* pollReply) {
   pupis.clear();
   std::string reply;
   if (SetProtocol14443B() != 0 || Send14443BCommand(kRequest, reply) != 0) return 1;
+  if (pollReply != nullptr) *pollReply = reply;
   const RequestAnswers answers = DecodeRequestReply(reply, maximum);
   for (int logged = 0; logged < answers.shortAnswers; ++logged) LogMessage(kShortReplyMessage);
   for (const Atqb& card : answers.cards) pupis.push_back(card.pupi);

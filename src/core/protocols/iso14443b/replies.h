@@ -56,6 +56,9 @@ RequestAnswers DecodeRequestReply(std::string_view reply, std::size_t maximum = 
 // `pupis`, at most `maximum` of them, each answer of another length logged as kShortReplyMessage.
 // Returns 1 when the set-up or the send failed, else 0 (even when nothing answered). AtqbTable
 // is left alone.
-int Find14443BTags(std::vector<std::string>& pupis, std::size_t maximum);
+// The poll's reply goes into `pollReply` when one is given, so that a caller can tell an answer
+// from the board's error report.
+int Find14443BTags(std::vector<std::string>& pupis, std::size_t maximum,
+                   std::string* pollReply = nullptr);
 
 }  // namespace corvex

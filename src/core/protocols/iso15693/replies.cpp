@@ -211,7 +211,7 @@ std::vector<std::string> ScanReplyUids15693(std::string_view reply, std::size_t 
   return uids;
 }
 
-int ScanUIDs15693(std::vector<std::string>& uids, std::size_t maximum) {
+int ScanUIDs15693(std::vector<std::string>& uids, std::size_t maximum, std::string* pollReply) {
   uids.clear();
   Iso15693Params& params = Params15693();
   params.doubleSubCarrier = 0;
@@ -222,6 +222,7 @@ int ScanUIDs15693(std::vector<std::string>& uids, std::size_t maximum) {
   params.option = 0;
   std::string reply;
   if (SetProtocol15693(0) != 0 || Send15693Command(kInventory15693, reply) != 0) return 1;
+  if (pollReply != nullptr) *pollReply = reply;
   uids = ScanReplyUids15693(reply, maximum);
   return 0;
 }

@@ -90,6 +90,9 @@ std::vector<std::string> ScanReplyUids15693(std::string_view reply, std::size_t 
 // A plain inventory (1 out of 4, high data rate, 16 slots) into `uids`, at most `maximum` of
 // them. Returns 1 when the set-up or the send failed, else 0 (even when nothing answered).
 // Leaves the protocol set up for 1 out of 4.
-int ScanUIDs15693(std::vector<std::string>& uids, std::size_t maximum);
+// The poll's reply goes into `pollReply` when one is given, so that a caller can tell an answer
+// from the board's error report.
+int ScanUIDs15693(std::vector<std::string>& uids, std::size_t maximum,
+                  std::string* pollReply = nullptr);
 
 }  // namespace corvex
