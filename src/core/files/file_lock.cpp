@@ -73,9 +73,7 @@ std::string FileProblem::Message() const {
 }
 
 FileLock::FileLock(FileLock&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      path_(std::move(other.path_)),
-      created_(other.created_) {}
+    : fd_(std::exchange(other.fd_, -1)), path_(std::move(other.path_)), created_(other.created_) {}
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {
   if (this != &other) {
@@ -142,6 +140,14 @@ void FileLock::Release() noexcept {
   // Closing the descriptor drops the lock.
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+}
+
+int AppendToFile(const std::string& path, std::string_view text) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+  if (fd < 0) return errno;
+  const int error = WriteAll(fd, text);
+  ::close(fd);
+  return error;
 }
 
 int ReplaceFile(const std::string& path, std::string_view text, FileLock* held) {

@@ -57,6 +57,10 @@ class FileLock {
   bool created_ = false;
 };
 
+// Appends `text` whole to `path`, made when missing, as one more writer of a shared file; 0, or
+// the system's errno.
+int AppendToFile(const std::string& path, std::string_view text);
+
 // Replaces `path` with a file holding `text`: written to a temporary file of its own in the same
 // folder, then renamed over it, so that readers find the old file or the whole new one. When
 // `held` holds `path`, the new file is locked before the rename and the lock moves to it, so that

@@ -1,12 +1,10 @@
 #include "script/reports.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
@@ -64,20 +62,9 @@ void NotWritten(std::string_view fileName, int error) {
 }
 
 // Appends `text` whole to the file; 0, or the system's errno.
-int AppendToFile(std::string_view fileName, std::string_view text) {
+int AppendReport(std::string_view fileName, std::string_view text) {
   if (const FileLock* lock = Held(fileName)) return lock->Write(text);
-  const std::string path(fileName);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
-  if (fd < 0) return errno;
-  ssize_t written = 0;
-  do {
-    written = ::write(fd, text.data(), text.size());
-  } while (written < 0 && errno == EINTR);
-  const int error = written < 0                                       ? errno
-                    : static_cast<std::size_t>(written) < text.size() ? ENOSPC
-                                                                      : 0;
-  ::close(fd);
-  return error;
+  return AppendToFile(std::string(fileName), text);
 }
 
 // A file that the hold made for this run and nothing has written yet is no earlier table.
@@ -132,7 +119,7 @@ bool ReportEnabled() { return State().enabled; }
 void WriteReportLine(std::string_view text) {
   if (!State().enabled) return;
   const std::string line = std::string(text) + '\n';
-  if (const int error = AppendToFile(kReportFileName, line); error != 0) {
+  if (const int error = AppendReport(kReportFileName, line); error != 0) {
     NotWritten(kReportFileName, error);
   }
 }
@@ -174,7 +161,7 @@ void WriteErrorsTable(const ProgramStore& program) {
     text += '\n' + state.table.names + '\n' + state.table.limits + '\n';
   }
   text += state.table.values + '\n';
-  if (const int error = AppendToFile(kErrorsTableFileName, text); error != 0) {
+  if (const int error = AppendReport(kErrorsTableFileName, text); error != 0) {
     NotWritten(kErrorsTableFileName, error);
     return;
   }
