@@ -58,14 +58,16 @@ class TwoStationsTest : public ::testing::Test {
 };
 
 TEST_F(TwoStationsTest, ASecondStationIsRefusedTheLogOfTheFirstBeforeItSendsAnything) {
-  testing::InteractiveProcess holder(
-      CORVEX_CLI_EXECUTABLE, CliArguments({"--port", "COM3", "module", "15693", "-"}));
+  testing::InteractiveProcess holder(CORVEX_CLI_EXECUTABLE,
+                                     CliArguments({"--port", "COM3", "module", "15693", "-"}));
   holder.WriteLine("set data_coding_mode 4");
   ASSERT_EQ(holder.ReadLine(), "");
   std::ofstream(dir.Path() / "report.tp") << "report\ntitle second\nsend 1201\n";
-  const std::vector<std::vector<std::string>> commands = {
-      {"send", "FF"}, {"send-raw", "x"}, {"module", "15693", "set_protocol"},
-      {"run", "report.tp"}, {"find"}};
+  const std::vector<std::vector<std::string>> commands = {{"send", "FF"},
+                                                          {"send-raw", "x"},
+                                                          {"module", "15693", "set_protocol"},
+                                                          {"run", "report.tp"},
+                                                          {"find"}};
   for (const auto& command : commands) {
     const auto result = Second(command);
     EXPECT_EQ(result.exitStatus, 2) << command.front();
