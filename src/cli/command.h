@@ -30,6 +30,10 @@ struct Command {
   // The command's options; "-h/--help" is every command's own and is read before these.
   std::span<const OptionSpec> options;
   std::variant<CommandRun, UsageError> (*parse)(const ParsedArguments& arguments);
+  // Whether the run writes the log: the file is opened (emptied, and locked against a second
+  // station) once the arguments are known good, and a file that cannot be written stops the
+  // command before it sends anything.
+  bool opensLog = true;
 };
 
 }  // namespace corvex::cli

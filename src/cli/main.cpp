@@ -6,6 +6,7 @@
 
 #include "command_table.h"
 #include "console_shell.h"
+#include "files/write_failures.h"
 #include "link/link.h"
 #include "link/port_names.h"
 #include "log/log.h"
@@ -72,6 +73,8 @@ std::variant<CommandRun, UsageError> ParseCommand(const Command& command,
 void ApplyProgramOptions(const ProgramOptions& options) {
   ConfigurePortDirectory(options.portDirectory);
   if (options.logFile) SetLogFilePath(*options.logFile);
+  // A command that fails before it starts leaves the last log as it was.
+  DeferLogFile();
   SetReplyWaitLimit(options.replyTimeoutMs);
 }
 
@@ -102,9 +105,15 @@ int RunProgram(const std::vector<std::string>& arguments) {
     PrintCommandHelp(*command);
   } else if (const auto* error = std::get_if<UsageError>(&parsed)) {
     status = ReportUsageError(*error, command);
+  } else if (const auto problem = command->opensLog ? OpenLogFile() : std::nullopt) {
+    std::cerr << "corvex-cli: " << problem->Message() << '\n';
+    status = kExitUsage;
   } else {
     Session session(request.options, shell);
     status = std::get<CommandRun>(parsed)(session);
+    WriteLog(kLogCloseMarker, 0);
+    // A write that failed (the log, a report file) has been told; it is no success.
+    if (status == kExitDone && WriteFailureCount() > 0) status = kExitFailed;
   }
   InstallShell(nullptr);
   return status;

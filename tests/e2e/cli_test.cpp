@@ -107,8 +107,9 @@ TEST_F(CliTest, SendWritesTheLogFileWithTimeStampedCrLfLinesAndClosesIt) {
 
 TEST_F(CliTest, SendRefusesABadFieldAndSendsNothing) {
   testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
-  const auto result = Cli({"--port", "COM3", "send", "1G"});
-  EXPECT_EQ(result.exitStatus, 1);
+  // Checked before the port search, which would otherwise send the board its identification.
+  const auto result = Cli({"send", "1G"});
+  EXPECT_EQ(result.exitStatus, 2);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
             "corvex-cli: Invalid characters in String\n"
@@ -233,6 +234,50 @@ TEST_F(CliTest, LogGoesWhereTheOptionSays) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rfid-reader.log"));
 }
 
+TEST_F(CliTest, ALogFileThatCannotBeOpenedStopsTheCommandBeforeAnythingIsSent) {
+  testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
+  std::filesystem::create_directory(dir.Path() / "folder");
+  std::ofstream(dir.Path() / "plain") << "a file\n";
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"folder", "Is a directory"},
+      {"missing/run.log", "No such file or directory"},
+      {"plain/run.log", "Not a directory"},
+  };
+  for (const auto& [log, reason] : cases) {
+    const auto result = Cli({"--log", log, "send", "FF"});
+    EXPECT_EQ(result.exitStatus, 2) << log;
+    EXPECT_EQ(result.out, "") << log;
+    EXPECT_EQ(result.err, "corvex-cli: cannot write '" + log + "': " + reason + "\n") << log;
+  }
+  EXPECT_EQ(Trace(), "");
+}
+
+TEST_F(CliTest, ALogThatFailsToWriteIsToldOnceAndTheCommandFails) {
+  testing::BoardProcess board(dir.Path(), 3);
+  const auto result = Cli({"--log", "/dev/full", "--port", "COM3", "send", "FF"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_THAT(result.out, HasSubstr("MXD52"));
+  EXPECT_EQ(result.err, "corvex-cli: cannot write '/dev/full': No space left on device\n");
+}
+
+TEST_F(CliTest, ACommandThatFailsBeforeItStartsLeavesTheLastLogAlone) {
+  testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
+  const std::string yesterday = "09:00:00.000\t--> 0108000304FF0000\r\n";
+  std::ofstream(dir.Path() / "bad.tp") << "module 15693\nflag address 2\n";
+  const std::vector<std::vector<std::string>> commands = {
+      {"run", "bad.tp"}, {"run", "absent.tp"},     {"module", "15693", "flag address 2"},
+      {"send", "12G1"},  {"send", "--frobnicate"},
+  };
+  for (const auto& command : commands) {
+    std::ofstream(dir.Path() / "rfid-reader.log", std::ios::binary) << yesterday;
+    const auto result = Cli(command);
+    EXPECT_EQ(result.exitStatus, 2) << command.back();
+    EXPECT_NE(result.err, "") << command.back();
+    EXPECT_EQ(dir.ReadFile("rfid-reader.log"), yesterday) << command.back();
+  }
+  EXPECT_EQ(Trace(), "");
+}
+
 TEST_F(CliTest, VerboseMirrorsThePaneOnStderrLineByLine) {
   testing::BoardProcess board(dir.Path(), 3);
   const auto result = Cli({"--verbose", "--port", "COM3", "send", "FF"});
@@ -303,7 +348,7 @@ TEST_F(CliTest, PortsListsEveryComNameWithItsDeviceAndStateAndSendsNothing) {
 TEST_F(CliTest, EmptyPayloadAsksForAString) {
   testing::BoardProcess board(dir.Path(), 3);
   const auto result = Cli({"--port", "COM3", "send", ""});
-  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.exitStatus, 2);
   EXPECT_EQ(result.err, "corvex-cli: Please, enter String\n");
 }
 

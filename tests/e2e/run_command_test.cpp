@@ -264,5 +264,76 @@ TEST_F(RunCommandTest, TheJUnitReportKeepsAwkwardTextValid) {
               HasSubstr("*** &lt;&amp;&gt; &quot;quoted&quot; &apos;single&apos; ?? caf\xc3\xa9"));
 }
 
+TEST_F(RunCommandTest, AReportFileThatFailsToWriteIsToldOnceAndTheRunExits1) {
+  StartBoard();
+  struct FailingFile {
+    const char* name;
+    const char* program;
+  };
+  const FailingFile cases[] = {
+      {"VELTA-report.txt", "report\ntitle one\ntitle two\ntitle three\n"},
+      {"VELTA-errors.csv", "xcel\nxcel\n"},
+  };
+  for (const auto& [name, program] : cases) {
+    fs::create_symlink("/dev/full", dir.Path() / name);
+    const auto result = Run(program);
+    EXPECT_EQ(result.exitStatus, 1) << name;
+    EXPECT_EQ(result.err,
+              std::string("corvex-cli: cannot write '") + name + "': No space left on device\n");
+    EXPECT_THAT(Log(), Contains(std::string("*** Can not write '") + name + "' ***")) << name;
+    fs::remove(dir.Path() / name);
+  }
+}
+
+TEST_F(RunCommandTest, AReportFolderThatCannotBeWrittenStopsTheRunBeforeAnythingIsSent) {
+  StartBoard();
+  fs::create_directory(dir.Path() / "VELTA-errors.csv");
+  const auto result = Run("send 1201\nxcel\n");
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.err, "corvex-cli: cannot write 'VELTA-errors.csv': Is a directory\n");
+  EXPECT_EQ(dir.ReadFile("trace"), "");
+  // Neither is left behind: the files a refused run took are its own to remove.
+  EXPECT_FALSE(fs::exists(dir.Path() / "VELTA-report.txt"));
+  // A program that writes no report file runs as before.
+  EXPECT_EQ(Run("send 1201\n? 02\n").exitStatus, 0);
+}
+
+// Another writer's temporary file, or one left by a run that was killed, is none of this run's.
+TEST_F(RunCommandTest, TheSampleNumberIsReplacedThroughATemporaryFileOfItsOwn) {
+  StartBoard();
+  fs::create_directory(dir.Path() / "VELTA-sample-no.txt.new");
+  const auto result = Run("sample new\nsample print\n");
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(dir.ReadFile("VELTA-sample-no.txt"), "2\n");
+  std::vector<std::string> beside;
+  for (const auto& entry : fs::directory_iterator(dir.Path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with("VELTA-sample-no.txt.")) beside.push_back(name);
+  }
+  EXPECT_THAT(beside, ::testing::ElementsAre("VELTA-sample-no.txt.new"));
+}
+
+// A JUnit file cut short by a full disk would look like a report; the earlier one stays instead.
+TEST_F(RunCommandTest, TheJUnitReportIsWrittenWholeOrNotAtAll) {
+  std::string program = "quiet\n";
+  for (int check = 0; check < 150; ++check) program += "? 01\n";
+  std::ofstream(dir.Path() / "program.tp") << program;
+  std::ofstream(dir.Path() / "r.xml") << "earlier\n";
+  // Files of this process may grow to 2 KB, well below the report.
+  const auto result = testing::RunProcess(
+      "/bin/sh",
+      {"-c", "trap '' XFSZ; ulimit -f 4; exec \"$0\" \"$@\"", CORVEX_CLI_EXECUTABLE, "--port-dir",
+       dir.Path().string(), "--log", "/dev/null", "run", "program.tp", "--junit", "r.xml"});
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_THAT(result.err, HasSubstr("corvex-cli: cannot write the JUnit report 'r.xml': File too "
+                                    "large\n"));
+  EXPECT_EQ(dir.ReadFile("r.xml"), "earlier\n");
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.Path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_THAT(names, ::testing::UnorderedElementsAre("program.tp", "r.xml"));
+}
+
 }  // namespace
 }  // namespace corvex

@@ -25,6 +25,7 @@
 #include "app/corvex_app.h"
 #include "app/corvexdlg.h"
 #include "chip/special_functions.h"
+#include "interactive_process.h"
 #include "link/link.h"
 #include "log/log.h"
 #include "main_window_fixture.h"
@@ -278,6 +279,41 @@ TEST_F(MainWindowTest, TheProgramsWindowIsNotModalToTheWindowManager) {
   });
   EXPECT_FALSE(app.InitInstance());
   EXPECT_TRUE(seen);
+}
+
+TEST_F(MainWindowTest, ASecondStationInTheFolderOfTheFirstShowsOneBoxAndCloses) {
+  StartBoard(3);
+  // The first station: corvex-cli on the same board, holding the log while it waits for lines.
+  testing::InteractiveProcess first(
+      CORVEX_CLI_EXECUTABLE,
+      {"--port-dir", dir.Path().string(), "--port", "COM3", "module", "15693", "-"});
+  first.WriteLine("set data_coding_mode 4");
+  ASSERT_EQ(first.ReadLine(), "");
+  // A window that opens all the same is closed, so that the test fails instead of hanging.
+  QTimer guard;
+  guard.setSingleShot(true);
+  QObject::connect(&guard, &QTimer::timeout, [] {
+    if (gui::g_pMainDlg != nullptr) gui::g_pMainDlg->close();
+  });
+  guard.start(3000);
+  gui::CCorvexApp app{gui::GuiOptions{}};
+  EXPECT_FALSE(app.InitInstance());
+  EXPECT_THAT(boxes.Texts(),
+              ElementsAre("'rfid-reader.log' is in use by process " + std::to_string(first.Pid()) +
+                          ", another station in this folder: run each board from a folder of its "
+                          "own"));
+  EXPECT_EQ(BoardTrace(), "") << "nothing sent";
+}
+
+TEST_F(MainWindowTest, ALogThatFailsToWriteShowsOneBoxNamingTheFileAndTheReason) {
+  std::filesystem::create_symlink("/dev/full", dir.Path() / std::string(kLogFileName));
+  StartBoard(3);
+  OpenMainWindow();
+  ClickMain(gui::kUpdateId);
+  EXPECT_THAT(boxes.Texts(),
+              ElementsAre("cannot write 'rfid-reader.log': No space left on device"));
+  // The pane goes on as usual.
+  EXPECT_THAT(PaneLog(), Contains("COM3"));
 }
 
 TEST_F(MainWindowTest, ANamedPortIsUsedWithoutASearchEvenAsADevicePath) {

@@ -5,12 +5,17 @@
 
 #include <QLineEdit>
 #include <QTest>
+#include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "interactive_process.h"
 #include "link/link.h"
+#include "log_lines.h"
 #include "main_window_fixture.h"
 #include "pages/tabtest.h"
 #include "protocols/protocol_gate.h"
@@ -294,6 +299,34 @@ TEST_F(TestPageTest, NewTestProgramLoadsTheChosenFileAndRunTpRunsIt) {
     EXPECT_THAT(lines, ::testing::Contains(line));
   }
   EXPECT_THAT(PaneLog(), ::testing::Contains(ended));
+}
+
+TEST_F(TestPageTest, RunTpIsRefusedTheReportFilesThatAnotherStationHolds) {
+  // The first station: corvex-cli running a program that reports, in the same folder.
+  std::ofstream(dir.Path() / "first.tp") << "report\ntitle first\nwait 30\n";
+  testing::InteractiveProcess first(CORVEX_CLI_EXECUTABLE,
+                                    {"--port-dir", dir.Path().string(), "--port", "COM9", "--log",
+                                     "first.log", "run", "first.tp"});
+  const auto waiting = [this] {
+    const auto lines = testing::LogTexts(dir.ReadFile("first.log"));
+    return std::find(lines.begin(), lines.end(), "... wait 30") != lines.end();
+  };
+  for (int attempt = 0; attempt < 1000 && !waiting(); ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(waiting());
+  std::ofstream(dir.Path() / "regs.tp") << "report\nsample new\nsend 1201\nsample print\n";
+  boxes.chosenFile = (dir.Path() / "regs.tp").string();
+  Click(Page(), gui::kNewTestProgramId);
+  NewLogLines();
+
+  Click(Page(), gui::kRunTestProgramId);
+  EXPECT_THAT(boxes.Texts(),
+              ElementsAre("'VELTA-report.txt' is in use by process " + std::to_string(first.Pid()) +
+                          ", another station in this folder: run each board from a folder of its "
+                          "own"));
+  EXPECT_THAT(NewLogLines(), IsEmpty()) << "nothing run, nothing sent";
+  EXPECT_EQ(dir.ReadFile("VELTA-report.txt"), "------------------------> first\n");
 }
 
 TEST_F(TestPageTest, ACancelledChoiceKeepsTheProgram) {

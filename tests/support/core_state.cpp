@@ -1,6 +1,7 @@
 #include "core_state.h"
 
 #include "chip/special_functions.h"
+#include "files/write_failures.h"
 #include "link/link.h"
 #include "link/port_names.h"
 #include "link/port_search.h"
@@ -35,6 +36,7 @@ void ResetCoreState() {
   ResetProgramStore();
   ResetReports();
   ResetDigitest();
+  ResetWriteFailures();
   SetPortDirectory("");
 }
 

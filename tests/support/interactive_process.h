@@ -18,6 +18,7 @@ class InteractiveProcess {
   InteractiveProcess& operator=(const InteractiveProcess&) = delete;
   ~InteractiveProcess();  // kills a program still running
 
+  [[nodiscard]] pid_t Pid() const { return pid_; }
   void WriteLine(const std::string& line) const;
   // Sends the program `signal` (SIGTERM, say) while it runs.
   void Signal(int signal) const;

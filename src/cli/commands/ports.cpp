@@ -54,6 +54,7 @@ constinit const Command kPortsCommand = {
         "be opened, or why this user cannot open it. Sends nothing and opens no device.\n",
     .options = {},
     .parse = &ParsePorts,
+    .opensLog = false,
 };
 
 }  // namespace corvex::cli

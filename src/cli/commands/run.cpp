@@ -3,16 +3,18 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "commands/commands.h"
+#include "files/file_lock.h"
 #include "script/junit_report.h"
 #include "script/program_loader.h"
 #include "script/program_runner.h"
 #include "script/program_store.h"
+#include "script/reports.h"
 #include "session.h"
 
 namespace corvex::cli {
@@ -38,16 +40,25 @@ struct RunRequest {
   std::optional<std::string> junitFile;
 };
 
+// Whole or not at all: a reader never finds half a report.
 bool WriteJUnit(const std::string& fileName, const std::string& xml) {
-  std::ofstream file(fileName, std::ios::out | std::ios::trunc | std::ios::binary);
-  file << xml << std::flush;
-  if (file) return true;
-  std::cerr << "corvex-cli: cannot write the JUnit report '" << fileName << "'\n";
+  const int error = ReplaceFile(fileName, xml);
+  if (error == 0) return true;
+  std::cerr << "corvex-cli: cannot write the JUnit report '" << fileName
+            << "': " << std::strerror(error) << '\n';
   return false;
 }
 
 int RunProgram(const RunRequest& request, Session& session) {
   if (request.answer) session.Shell().AnswerBoxesWith(*request.answer);
+  // Taken before anything is sent: a second station in this folder stops here.
+  const bool holdsReports = ProgramWritesReports(Program());
+  if (holdsReports) {
+    if (const auto problem = HoldReportFiles()) {
+      std::cerr << "corvex-cli: " << problem->Message() << '\n';
+      return kExitUsage;
+    }
+  }
   // Without a board the program still runs, up to its first command (which is refused).
   static_cast<void>(session.ChoosePort());
   const auto start = std::chrono::steady_clock::now();
@@ -55,6 +66,7 @@ int RunProgram(const RunRequest& request, Session& session) {
   const RunResult result =
       RunTestProgram({session.Shell().SampleNumberField(), Program().selfPace});
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
+  if (holdsReports) ReleaseReportFiles();
   int status = result.end != RunEnd::kCompleted ? kExitStopped
                : result.failures.empty()        ? kExitDone
                                                 : kExitFailed;
@@ -106,8 +118,10 @@ constinit const Command kRunCommand = {
         "  --junit FILE     also write the run as JUnit XML: one test case per error counter,\n"
         "                   one per program file for the checks outside any counter\n"
         "\n"
-        "Exit status: 0 when no check failed, 1 when a check failed, 2 when the program did\n"
-        "not load, 3 when the run stopped early (a command that could not be sent, Cancel).\n",
+        "Exit status: 0 when no check failed, 1 when a check failed or a report file could\n"
+        "not be written, 2 when the program did not load or its report files cannot be\n"
+        "taken (another station holds them, the folder refuses them),\n"
+        "3 when the run stopped early (a command that could not be sent, Cancel).\n",
     .options = kRunOptions,
     .parse = &ParseRun,
 };

@@ -1,8 +1,13 @@
 #include "log/log.h"
 
-#include <fstream>
-#include <utility>
+#include <unistd.h>
 
+#include <optional>
+#include <utility>
+#include <variant>
+
+#include "files/file_lock.h"
+#include "files/write_failures.h"
 #include "log/log_pane_text.h"
 #include "log/time_stamp.h"
 #include "shell/shell.h"
@@ -11,10 +16,15 @@ namespace corvex {
 namespace {
 
 struct LogState {
-  std::ofstream file;
+  FileLock file;
   // Set by the first message even when the file could not be created, so that a failed open is
   // retried only after the close marker, not on every message.
   bool fileOpen = false;
+  // Messages leave the file alone until OpenLogFile.
+  bool deferred = false;
+  // The file is emptied by the first line written, so that a command that logs nothing leaves
+  // the last log as it was.
+  bool emptyingDue = false;
   bool paneSuspended = false;
   std::string path;
   LogPaneTextModel pane;
@@ -33,22 +43,53 @@ std::string FormatLogLine(std::string_view stamp, std::string_view text) {
   return line;
 }
 
+std::string LogFilePath() {
+  const std::string& path = State().path;
+  return path.empty() ? std::string(kLogFileName) : path;
+}
+
+// Emptied only once the lock is ours, so that a station refused here leaves the holder's log
+// whole.
+std::optional<FileProblem> OpenFile(LogState& state) {
+  state.fileOpen = true;
+  auto taken = FileLock::Take(LogFilePath());
+  if (auto* problem = std::get_if<FileProblem>(&taken)) return std::move(*problem);
+  state.file = std::move(std::get<FileLock>(taken));
+  state.emptyingDue = true;
+  return std::nullopt;
+}
+
+void CloseFile(LogState& state) {
+  // Made by the opening, and nothing written since: as if never opened.
+  if (state.file.Holds() && state.file.Created() && state.emptyingDue) {
+    ::unlink(state.file.Path().c_str());
+  }
+  state.file.Release();
+  state.fileOpen = false;
+}
+
+void WriteLine(LogState& state, std::string_view line) {
+  int error = 0;
+  if (state.emptyingDue) {
+    state.emptyingDue = false;
+    error = state.file.Truncate();
+  }
+  if (error == 0) error = state.file.Write(line);
+  if (error != 0) TellFileProblem({LogFilePath(), 0, error});
+}
+
 void WriteEntry(std::string_view text, int fileOnly, LogKind kind) {
   LogState& state = State();
-  if (!state.fileOpen) {
-    // Binary, so that the CR LF of every line reaches the file as written.
-    state.file.open(state.path.empty() ? std::string(kLogFileName) : state.path,
-                    std::ios::out | std::ios::trunc | std::ios::binary);
-    state.fileOpen = true;
+  if (!state.fileOpen && !state.deferred) {
+    if (const auto problem = OpenFile(state)) TellFileProblem(*problem);
   }
   if (text == kLogCloseMarker) {
-    state.file.close();
-    state.fileOpen = false;
+    CloseFile(state);
     return;
   }
   const std::string line = FormatLogLine(CurrentTimeStamp(), text);
-  // Other programs may follow the file while the run goes on.
-  state.file << line << std::flush;
+  // Written at once: other programs may follow the file while the run goes on.
+  if (state.file.Holds()) WriteLine(state, line);
 
   const bool toPane = fileOnly == 0 && !state.paneSuspended;
   if (toPane) {
@@ -87,13 +128,21 @@ void ClearLog() {
 
 void SetLogFilePath(std::string path) { State().path = std::move(path); }
 
+void DeferLogFile() { State().deferred = true; }
+
+std::optional<FileProblem> OpenLogFile() {
+  LogState& state = State();
+  state.deferred = false;
+  CloseFile(state);
+  return OpenFile(state);
+}
+
 const std::string& LogPaneText() { return State().pane.Shown(); }
 
 void ResetLog() {
   LogState& state = State();
-  state.file.close();
-  state.file.clear();
-  state.fileOpen = false;
+  CloseFile(state);
+  state.deferred = false;
   state.paneSuspended = false;
   state.path.clear();
   state.pane.Reset();

@@ -2,8 +2,11 @@
 // "rfid-reader.log" in the current directory and, unless kept out, to the log pane.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "files/file_lock.h"
 
 namespace corvex {
 
@@ -39,6 +42,15 @@ void ClearLog();
 // Where the log file is written from its next opening on ("" for kLogFileName in the current
 // directory, the start state).
 void SetLogFilePath(std::string path);
+
+// Until OpenLogFile, messages reach the pane and the shell but leave the file alone, so that a
+// command that fails before it starts keeps the last log.
+void DeferLogFile();
+
+// Opens the log file now, locked for as long as it stays open, and emptied by its first line
+// (a file it made stays only once a line is written); what stands in the way otherwise (another
+// station holds it, the system refuses it). Messages after a refusal reach the file no more.
+std::optional<FileProblem> OpenLogFile();
 
 // What the pane shows.
 const std::string& LogPaneText();

@@ -1,13 +1,19 @@
 #include "script/reports.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
-#include <cstdio>
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <string>
+#include <variant>
 
+#include "files/write_failures.h"
 #include "log/log.h"
+#include "script/tokens.h"
 #include "text/format_text.h"
 
 namespace corvex {
@@ -23,12 +29,16 @@ struct ErrorsTableLines {
   bool full = false;
 };
 
+constexpr std::array<std::string_view, 3> kReportFileNames = {kReportFileName, kErrorsTableFileName,
+                                                              kSampleNumberFileName};
+
 struct ReportState {
   bool enabled = false;
-  std::ofstream report;
   ErrorsTableLines table;
   bool headerDue = true;
   bool tableWritten = false;
+  // While a program runs: the three files, in the order of kReportFileNames.
+  std::array<FileLock, 3> held;
 };
 
 ReportState& State() {
@@ -36,32 +46,81 @@ ReportState& State() {
   return state;
 }
 
-void LogNotWritten(std::string_view fileName) {
-  LogNotice(FormatText(kReportNotWrittenMessage, std::string(fileName).c_str()));
+// The lock on `fileName` while a program runs, else nullptr. Every write of a held file goes
+// through it: closing any other descriptor of the file would drop the lock.
+FileLock* Held(std::string_view fileName) {
+  ReportState& state = State();
+  const auto* name = std::find(kReportFileNames.begin(), kReportFileNames.end(), fileName);
+  FileLock& lock = state.held.at(static_cast<std::size_t>(name - kReportFileNames.begin()));
+  return lock.Holds() ? &lock : nullptr;
 }
 
-bool FileExists(std::string_view fileName) {
-  return std::ifstream(std::string(fileName)).is_open();
+// The Part's log line, and the user told (once) why.
+void NotWritten(std::string_view fileName, int error) {
+  LogMessage(FormatText(kReportNotWrittenMessage, std::string(fileName).c_str()));
+  TellFileProblem({std::string(fileName), 0, error});
+}
+
+// Appends `text` whole to the file; 0, or the system's errno.
+int AppendReport(std::string_view fileName, std::string_view text) {
+  if (const FileLock* lock = Held(fileName)) return lock->Write(text);
+  return AppendToFile(std::string(fileName), text);
+}
+
+// A file that the hold made for this run and nothing has written yet is no earlier table.
+bool ErrorsTableExists() {
+  if (const FileLock* lock = Held(kErrorsTableFileName); lock != nullptr && lock->Created()) {
+    return !lock->Empty();
+  }
+  struct stat status {};
+  return ::stat(std::string(kErrorsTableFileName).c_str(), &status) == 0;
 }
 
 }  // namespace
+
+bool ProgramWritesReports(const ProgramStore& program) {
+  if (ReportEnabled()) return true;
+  return std::any_of(program.lines.begin(), program.lines.end(), [](const ProgramLine& line) {
+    std::string_view cursor = line.text;
+    std::string keyword;
+    std::string operand;
+    TakeWord(cursor, keyword);
+    TakeWord(cursor, operand);
+    return keyword == TestKeywords.at(kReportKeyword) || keyword == TestKeywords.at(kXcelKeyword) ||
+           (keyword == TestKeywords.at(kSampleKeyword) && operand.starts_with("print"));
+  });
+}
+
+std::optional<FileProblem> HoldReportFiles() {
+  ReportState& state = State();
+  for (std::size_t index = 0; index < kReportFileNames.size(); ++index) {
+    auto taken = FileLock::Take(std::string(kReportFileNames.at(index)));
+    if (auto* problem = std::get_if<FileProblem>(&taken)) {
+      ReleaseReportFiles();
+      return std::move(*problem);
+    }
+    state.held.at(index) = std::move(std::get<FileLock>(taken));
+  }
+  return std::nullopt;
+}
+
+void ReleaseReportFiles() {
+  for (FileLock& lock : State().held) {
+    // Taking the lock made the file: one the run did not write goes again.
+    if (lock.Holds() && lock.Created() && lock.Empty()) ::unlink(lock.Path().c_str());
+    lock.Release();
+  }
+}
 
 void EnableReport() { State().enabled = true; }
 
 bool ReportEnabled() { return State().enabled; }
 
 void WriteReportLine(std::string_view text) {
-  ReportState& state = State();
-  if (!state.enabled) return;
-  if (!state.report.is_open()) {
-    state.report.open(std::string(kReportFileName), std::ios::out | std::ios::app);
-  }
-  state.report << text << '\n' << std::flush;
-  if (!state.report) {
-    LogNotWritten(kReportFileName);
-    // Closed, so that the next line tries the file again.
-    state.report.close();
-    state.report.clear();
+  if (!State().enabled) return;
+  const std::string line = std::string(text) + '\n';
+  if (const int error = AppendReport(kReportFileName, line); error != 0) {
+    NotWritten(kReportFileName, error);
   }
 }
 
@@ -92,18 +151,18 @@ void AppendErrorCounters(const ProgramStore& program, int fileIndex) {
 
 void WriteErrorsTable(const ProgramStore& program) {
   ReportState& state = State();
-  if (!state.tableWritten && FileExists(kErrorsTableFileName)) state.headerDue = false;
+  if (!state.tableWritten && ErrorsTableExists()) state.headerDue = false;
   state.tableWritten = true;
-  std::ofstream file(std::string(kErrorsTableFileName), std::ios::out | std::ios::app);
+  std::string text;
   if (state.headerDue) {
     for (const ErrorCounter& counter : program.counters) {
-      file << counter.prefix << counter.name << " - " << counter.message << '\n';
+      text += counter.prefix + counter.name + " - " + counter.message + '\n';
     }
-    file << '\n' << state.table.names << '\n' << state.table.limits << '\n';
+    text += '\n' + state.table.names + '\n' + state.table.limits + '\n';
   }
-  file << state.table.values << '\n' << std::flush;
-  if (!file) {
-    LogNotWritten(kErrorsTableFileName);
+  text += state.table.values + '\n';
+  if (const int error = AppendReport(kErrorsTableFileName, text); error != 0) {
+    NotWritten(kErrorsTableFileName, error);
     return;
   }
   state.headerDue = false;
@@ -122,23 +181,14 @@ std::optional<int> ReadSampleNumberFile() {
 }
 
 void WriteSampleNumberFile(int number) {
-  const std::string target(kSampleNumberFileName);
-  const std::string temporary = target + ".new";
-  {
-    std::ofstream file(temporary, std::ios::out | std::ios::trunc);
-    file << number << '\n' << std::flush;
-    if (!file) {
-      LogNotWritten(kSampleNumberFileName);
-      std::remove(temporary.c_str());
-      return;
-    }
-  }
-  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
-    LogNotWritten(kSampleNumberFileName);
-    std::remove(temporary.c_str());
-  }
+  const int error = ReplaceFile(std::string(kSampleNumberFileName), FormatText("%d\n", number),
+                                Held(kSampleNumberFileName));
+  if (error != 0) NotWritten(kSampleNumberFileName, error);
 }
 
-void ResetReports() { State() = ReportState{}; }
+void ResetReports() {
+  ReleaseReportFiles();
+  State() = ReportState{};
+}
 
 }  // namespace corvex

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "files/file_lock.h"
 #include "script/program_store.h"
 
 namespace corvex {
@@ -25,9 +26,19 @@ inline constexpr std::size_t kErrorsTableLineCapacity = 511;
 void EnableReport();
 bool ReportEnabled();
 
-// Appends `text` as one line to the report while reporting is on; the file is opened on first
-// use and every line reaches the disk before this returns, so a program stopped at any point
-// loses none of the lines written before.
+// Whether running `program` can write a report file: it switches reporting on, writes the
+// errors table or prints a sample, or reporting is on already.
+bool ProgramWritesReports(const ProgramStore& program);
+
+// Takes the three files for this process while a program runs, so that a second station in the
+// same folder cannot write them; what stands in the way otherwise. Files that the hold makes and
+// the run leaves empty are removed again on release.
+std::optional<FileProblem> HoldReportFiles();
+void ReleaseReportFiles();
+
+// Appends `text` as one line to the report while reporting is on; every line reaches the file
+// before this returns, so a program stopped at any point loses none of the lines written before.
+// A failed write is logged, and told once with the system's reason.
 void WriteReportLine(std::string_view text);
 
 // A new sample starts the errors table's three lines afresh: "sample", "limit" and its number.
@@ -46,8 +57,9 @@ void WriteErrorsTable(const ProgramStore& program);
 // cannot be read.
 std::optional<int> ReadSampleNumberFile();
 
-// Replaces the sample number file with `number`: written beside it first, then renamed over it,
-// so that the file always holds a whole number.
+// Replaces the sample number file with `number`: written beside it first (under a name of its
+// own, so that two writers never share it), then renamed over it, so that the file always holds
+// a whole number.
 void WriteSampleNumberFile(int number);
 
 // Back to the start state: reporting off, report file closed, errors table empty, its header

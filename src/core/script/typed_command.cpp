@@ -33,13 +33,22 @@ TypedCommandResult SendAndRead(std::string_view payload, int mode, bool replyExp
 
 }  // namespace
 
-TypedCommandResult SendTypedCommand(std::string_view text) {
+std::optional<std::string> CheckTypedPayload(std::string_view text) {
   if (text.empty()) {
     ShowMessage(kEnterStringMessage);
-    return {};
+    return std::nullopt;
   }
   std::string payload;
-  if (AppendHexField(payload, kPayloadCapacity, 0, text, kTypedCommandFieldName) != 0) return {};
+  if (AppendHexField(payload, kPayloadCapacity, 0, text, kTypedCommandFieldName) != 0) {
+    return std::nullopt;
+  }
+  return payload;
+}
+
+TypedCommandResult SendTypedCommand(std::string_view text) {
+  const std::optional<std::string> checked = CheckTypedPayload(text);
+  if (!checked) return {};
+  const std::string& payload = *checked;
   const bool replyExpected = !AwaitsNoReply(payload);
   return SendAndRead(payload, replyExpected ? kFramedMode : kFramedClosingMode, replyExpected);
 }

@@ -1,6 +1,7 @@
 // A command typed by the user (the Test page's "String to send"), sent framed or unframed.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,10 @@ struct TypedCommandResult {
 // The board commands "0A", "0B" and "0C" (either case) answer nothing: nothing awaits their
 // reply.
 bool AwaitsNoReply(std::string_view payload);
+
+// The text as the payload of a command frame, once checked as a hexadecimal field; nothing after
+// showing what is wrong with it.
+std::optional<std::string> CheckTypedPayload(std::string_view text);
 
 // Checks the text as a hexadecimal field and sends it framed; the board commands "0A", "0B" and
 // "0C" are sent without awaiting a reply (and close the port), every other is followed by a read.

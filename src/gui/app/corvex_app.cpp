@@ -6,10 +6,23 @@
 
 #include "app/corvexdlg.h"
 #include "app/screenshot_tour.h"
+#include "files/write_failures.h"
+#include "log/log.h"
+#include "shell/shell.h"
 
 namespace corvex::gui {
 
 bool CCorvexApp::InitInstance() {
+  // Taken before the port search sends anything, and held for the window's whole life: a second
+  // window in the same folder says who holds the log and ends.
+  if (const auto problem = OpenLogFile()) {
+    if (problem->holder != 0) {
+      ShowMessage(problem->Message());
+      return false;
+    }
+    // Lines are lost for the file; the pane works as usual.
+    TellFileProblem(*problem);
+  }
   CCorvexDlg dialog;
   if (options_.port) dialog.UsePort(*options_.port);
   // Runs once the modal loop has shown the window.

@@ -17,6 +17,7 @@
 #include "script/program_loader.h"
 #include "script/program_runner.h"
 #include "script/program_store.h"
+#include "script/reports.h"
 #include "script/typed_command.h"
 #include "shell/shell.h"
 
@@ -162,7 +163,16 @@ void CTabTest::LoadTestProgram() {
 
 void CTabTest::RunTestProgram() {
   UpdateData(true);
+  // Before anything is sent: a second station in this folder is told who holds the files.
+  const bool holdsReports = ProgramWritesReports(Program());
+  if (holdsReports) {
+    if (const auto problem = HoldReportFiles()) {
+      ShowMessage(problem->Message());
+      return;
+    }
+  }
   corvex::RunTestProgram({sampleNumber_, selfPaceDemo_ != 0});
+  if (holdsReports) ReleaseReportFiles();
 }
 
 void CTabTest::ShowDigitestSettings(const std::string& timeout, const std::string& lines) {

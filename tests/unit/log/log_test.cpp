@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "files/write_failures.h"
 #include "recording_shell.h"
 #include "shell/shell.h"
 #include "temp_dir.h"
@@ -29,8 +30,14 @@ std::string Unstamped(const std::string& text) {
 
 class LogTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetLog(); }
-  void TearDown() override { ResetLog(); }
+  void SetUp() override {
+    ResetLog();
+    ResetWriteFailures();
+  }
+  void TearDown() override {
+    ResetLog();
+    ResetWriteFailures();
+  }
 
   [[nodiscard]] std::string LogFile() const { return dir_.ReadFile(std::string(kLogFileName)); }
 
@@ -86,14 +93,14 @@ TEST_F(LogTest, CloseMarkerIsWrittenNowhereAndTheNextMessageStartsAFreshFile) {
   EXPECT_EQ(Unstamped(LogPaneText()), "first\r\nsecond\r\n");
 }
 
-TEST_F(LogTest, FileThatCannotBeCreatedLosesItsLinesQuietlyUntilTheNextReopen) {
+TEST_F(LogTest, FileThatCannotBeCreatedIsToldOnceAndLosesItsLinesUntilTheNextReopen) {
   // A directory in the file's place defeats the open even for a privileged user.
   std::filesystem::create_directory(dir_.Path() / kLogFileName);
   LogMessage("lost");
   std::filesystem::remove(dir_.Path() / kLogFileName);
   LogMessage("lost too");  // no new attempt before the close marker
   EXPECT_FALSE(std::filesystem::exists(dir_.Path() / kLogFileName));
-  EXPECT_THAT(shell_.boxes, IsEmpty());
+  EXPECT_THAT(shell_.BoxTexts(), ElementsAre("cannot write 'rfid-reader.log': Is a directory"));
   EXPECT_EQ(Unstamped(LogPaneText()), "lost\r\nlost too\r\n");
 
   LogMessage(kLogCloseMarker);
