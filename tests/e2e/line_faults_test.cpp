@@ -544,19 +544,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "",
                     0,
                     {"--> $", "<-- $", "DONE (logic.tpat)"}},
-        // The board answers the second packet and is gone.
+        // The board answers the second packet and is gone while the third is on its way; "$"
+        // is not tried on a link that is lost.
         DigitestRow{
             "BoardExitsMidRun",
             {"--exit-after", "4"},
             1,
-            "corvex-cli: " + kLost +
-                "\n"
-                "corvex-cli: Failed to open port COM3\n"
-                "corvex-cli: COM3 ({link}): missing\n",
+            "corvex-cli: " + kLost + "\n",
             DigitestResult(std::string(kFirstPacket) + kSecondPacket + Unanswered(kThirdPacket), 3),
             3,
-            {"--> $", "COM3", "Failed to open port COM3", "COM3 ({link}): missing",
-             "DONE (logic.tpat)"}}),
+            {"--> :C20:690:858;", kLost, "DONE (logic.tpat)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------

@@ -236,6 +236,8 @@ void SetReplyWaitLimit(std::optional<int> ms) {
 
 void ClosePort() { link.port.Close(); }
 
+bool PortIsOpen() { return link.port.IsOpen(); }
+
 void ResetLink() { link = LinkState{}; }
 
 namespace detail {

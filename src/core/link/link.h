@@ -117,6 +117,9 @@ void SetReplyWaitLimit(std::optional<int> ms);
 // Closes the port (the next exchange reopens it).
 void ClosePort();
 
+// Whether the port is open: one that was lost has been closed since.
+bool PortIsOpen();
+
 // Back to the start state: port closed, no port name, frames shown, chip enabled.
 void ResetLink();
 

@@ -599,8 +599,10 @@ void DigitestRun::PatternDone(const PacketLine& line) {
 
 // Once "CC" has gone out, every way out of the run ends the test, so the board never waits in
 // the middle of one for the next run.
+// A port closed since "CC" went out was lost with the board behind it: "$" would find no board,
+// only the error of a port that cannot be opened once more.
 void DigitestRun::EndTest() {
-  if (!boardAsked_ || testEnded_) return;
+  if (!boardAsked_ || testEnded_ || !PortIsOpen()) return;
   testEnded_ = true;
   DropStaleInput();
   if (SendCommand(kEndTestText, kUnframedMode) == 0) {
