@@ -1,7 +1,7 @@
 // Digitest against corvex-board's digital test board: patterns a second with the board as fast
-// as it goes and with its line paced at 115200 bit/s (as a share of what the line allows for
-// this packet layout), and the peak memory of this process (the run's tables) up to a million
-// patterns. Figures are printed, never asserted.
+// as it goes and with its line paced at 115200 bit/s, at 64 and at 4 lines a packet (as a share
+// of what the line allows for this packet layout), and the peak memory of this process (the
+// run's tables) up to a million patterns. Figures are printed, never asserted.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -29,7 +29,9 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSignals = 40;  // 20 inputs, 20 outputs: ten hexadecimal digits a pattern
 constexpr int kInputs = kSignals / 2;
 constexpr int kLinesPerPacket = 64;
+constexpr int kFewLinesPerPacket = 4;
 constexpr double kLineCharsPerSecond = 115200.0 / 10;  // 8N1: ten bits a character
+constexpr double kPatternChars = 11;                   // ':' and ten digits
 
 std::string Name(int signal) { return "S" + std::to_string(signal); }
 
@@ -87,7 +89,8 @@ struct Figures {
   int result = -1;
 };
 
-Figures Run(const fs::path& scenario, const fs::path& work, int patterns, bool paced) {
+Figures Run(const fs::path& scenario, const fs::path& work, int patterns, bool paced,
+            int linesPerPacket) {
   std::vector<std::string> options = {"--scenario", scenario.string()};
   if (paced) options.emplace_back("--baud-pacing");
   const corvex::bench::BenchBoard board(options);
@@ -100,7 +103,7 @@ Figures Run(const fs::path& scenario, const fs::path& work, int patterns, bool p
   corvex::SetPortName("COM3");
   const fs::path file = work / ("patterns-" + std::to_string(patterns) + ".tpat");
   WritePatterns(file, patterns);
-  corvex::DigitestOptions().linesText = std::to_string(kLinesPerPacket);
+  corvex::DigitestOptions().linesText = std::to_string(linesPerPacket);
   const auto start = Clock::now();
   std::ofstream output;
   figures.result = corvex::RunDigitest(file.string(), output, 0, figures.failures);
@@ -132,22 +135,31 @@ int main(int argc, char** argv) {
   const fs::path scenario = work / "board.json";
   std::ofstream(scenario) << Scenario();
 
-  std::printf("Digitest, %d signals, %d lines a packet\n", kSignals, kLinesPerPacket);
-  const Figures fast = Run(scenario, work, unpaced, false);
+  std::printf("Digitest, %d signals, %d lines a packet unless said\n", kSignals, kLinesPerPacket);
+  const Figures fast = Run(scenario, work, unpaced, false, kLinesPerPacket);
   Print("unpaced", unpaced, fast);
   std::printf("  target: 50000 patterns/s or more\n");
 
-  const Figures slow = Run(scenario, work, paced, true);
-  Print("--baud-pacing", paced, slow);
-  // Each pattern line is ':' and ten digits; each packet adds its ';'. The answer, as long as
-  // the packet, is what the paced line carries.
-  const double packetChars = kLinesPerPacket * 11.0 + 1;
-  const double allowed = kLineCharsPerSecond * kLinesPerPacket / packetChars;
-  std::printf("  115200 bit/s allows %.0f patterns/s: %.1f %% of it (target 90 %%)\n", allowed,
-              100.0 * slow.patternsPerSecond / allowed);
+  for (const int lines : {kLinesPerPacket, kFewLinesPerPacket}) {
+    const Figures slow = Run(scenario, work, paced, true, lines);
+    const std::string what = "--baud-pacing, " + std::to_string(lines) + " lines a packet";
+    Print(what.c_str(), paced, slow);
+    // A packet is its lines and a ';', and its answer is as long. Each answer must wait for its
+    // packet, and the board answers each line once the line is whole: the least a packet can
+    // cost is the packet's way in plus the answer to its last line (and the ';') on the way
+    // back. The answer alone is the share of the line's one-way capacity.
+    const double packetChars = lines * kPatternChars + 1;
+    const double allowed = kLineCharsPerSecond * lines / (packetChars + kPatternChars + 1);
+    const double oneWay = kLineCharsPerSecond * lines / packetChars;
+    std::printf(
+        "  115200 bit/s allows %.0f patterns/s: %.1f %% of it (target 90 %%); %.1f %% of "
+        "the line's one-way %.0f\n",
+        allowed, 100.0 * slow.patternsPerSecond / allowed, 100.0 * slow.patternsPerSecond / oneWay,
+        oneWay);
+  }
 
   if (large > 0) {
-    const Figures big = Run(scenario, work, large, false);
+    const Figures big = Run(scenario, work, large, false, kLinesPerPacket);
     Print("memory", large, big);
     std::printf("  target: well under 1024 MB\n");
   }

@@ -99,7 +99,10 @@ void Board::TakeArrivedInput(TimePoint now) {
   TimePoint lastArrival{};
   const std::string arrived = input_.TakeArrived(now, lastArrival);
   if (arrived.empty()) return;
-  for (const ReceivedText& received : parser_.Feed(arrived, lastArrival)) Serve(received, now);
+  // Answered as of the arrival that completed the text, not as of this later wake-up.
+  for (const ReceivedText& received : parser_.Feed(arrived, lastArrival)) {
+    Serve(received, lastArrival);
+  }
 }
 
 void Board::Tick(TimePoint now) {
@@ -146,7 +149,20 @@ void Board::Serve(const ReceivedText& received, TimePoint now) {
     // An error report is a line whoever answered.
     if (lineEnd || reply->starts_with(kErrorStart)) out.append(kLineEnd);
   }
-  if (!out.empty()) Queue(std::move(out), now);
+  const bool answeredInPart = reply && !reply->starts_with(kErrorStart);
+  if (!out.empty()) Queue(std::move(out), answeredInPart ? AnswerStart(received, now) : now);
+}
+
+// With pacing, an answer given part by part as the text comes in begins once the part it needs
+// has arrived: the line time of the rest before the text was whole. Its characters then leave
+// as the line would have carried them meanwhile.
+TimePoint Board::AnswerStart(const ReceivedText& received, TimePoint whole) const {
+  if (!setup_.faults.baudPacing || received.kind != ReceivedText::Kind::kUnframed) return whole;
+  const TextHandler* handler = registry_.FindText(received.text);
+  if (handler == nullptr) return whole;
+  const std::size_t needed =
+      std::min(handler->CharsBeforeAnswer(received.text), received.text.size());
+  return whole - static_cast<long>(received.text.size() - needed) * OutputQueue::kCharTime;
 }
 
 void Board::Queue(std::string out, TimePoint now) {

@@ -67,6 +67,7 @@ class Board {
   Reply Answer(const ReceivedText& received, bool& lineEnd);
   Reply AnswerFrame(std::string_view payload);
   [[nodiscard]] bool ExitReached() const;
+  [[nodiscard]] TimePoint AnswerStart(const ReceivedText& received, TimePoint whole) const;
   void Note(std::string_view text) const;
   void Queue(std::string out, TimePoint now);
 

@@ -3,7 +3,9 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 
 namespace corvex::board {
@@ -17,10 +19,17 @@ EventLoop::End EventLoop::Run() {
       const short events = POLLIN | (served.pty->HasUnsent() ? POLLOUT : 0);
       fds.push_back({served.pty->MasterFd(), events, 0});
     }
-    const int timeoutMs = WaitTimeoutMs(Clock::now());
-    if (poll(fds.data(), fds.size(), timeoutMs) < 0) {
+    const auto wait = WaitTime(Clock::now());
+    timespec timeout{};
+    if (wait) {
+      const auto seconds = std::chrono::floor<std::chrono::seconds>(*wait);
+      timeout.tv_sec = static_cast<time_t>(seconds.count());
+      timeout.tv_nsec = static_cast<long>(
+          std::chrono::duration_cast<std::chrono::nanoseconds>(*wait - seconds).count());
+    }
+    if (ppoll(fds.data(), fds.size(), wait ? &timeout : nullptr, nullptr) < 0) {
       if (errno == EINTR) continue;
-      std::cerr << "corvex-board: poll: " << std::strerror(errno) << std::endl;
+      std::cerr << "corvex-board: ppoll: " << std::strerror(errno) << std::endl;
       return End::kFailed;
     }
     if ((fds[0].revents & POLLIN) != 0 && signals_.Take() != 0) return End::kStopped;
@@ -32,18 +41,16 @@ EventLoop::End EventLoop::Run() {
   }
 }
 
-// poll counts whole milliseconds; rounding up may wake a deadline up to 1 ms late, never early
-// (an early wake would spin). Paced output catches up by sending all characters due by then.
-int EventLoop::WaitTimeoutMs(TimePoint now) const {
+// To the nanosecond: a paced character takes 86.8 us, and waits rounded up to whole
+// milliseconds made short exchanges on a paced line half as fast again as the line.
+std::optional<Duration> EventLoop::WaitTime(TimePoint now) const {
   std::optional<TimePoint> next;
   for (const Served& served : served_) {
     const auto deadline = served.board->NextDeadline();
     if (deadline && (!next || *deadline < *next)) next = deadline;
   }
-  if (!next) return -1;
-  if (*next <= now) return 0;
-  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(*next - now);
-  return static_cast<int>(wait.count());
+  if (!next) return std::nullopt;
+  return *next <= now ? Duration::zero() : *next - now;
 }
 
 void EventLoop::Serve(Served& served, short events, TimePoint now) {

@@ -3,6 +3,7 @@
 // board has finished.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "board.h"
@@ -29,7 +30,8 @@ class EventLoop {
     Pty* pty;
   };
 
-  [[nodiscard]] int WaitTimeoutMs(TimePoint now) const;
+  // How long to wait from `now` for the next deadline of any board; nullopt: none is pending.
+  [[nodiscard]] std::optional<Duration> WaitTime(TimePoint now) const;
   static void Serve(Served& served, short events, TimePoint now);
 
   const SignalWatch& signals_;

@@ -2,6 +2,7 @@
 // host's exit text).
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "board_state.h"
@@ -20,6 +21,12 @@ class TextHandler {
   // Whether the answer ends with a line end, as the firmware's answers do; answers that a host
   // reads by their count end without one.
   [[nodiscard]] virtual bool EndsLine() const { return true; }
+
+  // How many of the text's characters must have come in before its answer can begin to go out:
+  // all of them, unless the firmware answers the text part by part as it arrives.
+  [[nodiscard]] virtual std::size_t CharsBeforeAnswer(std::string_view text) const {
+    return text.size();
+  }
 };
 
 }  // namespace corvex::board

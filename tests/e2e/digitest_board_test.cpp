@@ -4,12 +4,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board_process.h"
@@ -17,6 +19,7 @@
 #include "link/link.h"
 #include "link/port_names.h"
 #include "link/port_search.h"
+#include "log/log.h"
 #include "recording_shell.h"
 #include "script/digitest.h"
 #include "temp_dir.h"
@@ -237,6 +240,7 @@ struct StopCase {
   const char* name;
   const char* text;
   std::vector<std::string> boxes;
+  bool boardAsked;  // "CC" went out before the error
 };
 
 void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
@@ -244,13 +248,29 @@ void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 class DigitestStopTest : public DigitestBoardTest,
                          public ::testing::WithParamInterface<StopCase> {};
 
+// Whatever stopped the run, the board is out of its test ("$" went out once "CC" had), so the
+// next run of a correct file passes; an earlier run's signal table and waveform are gone.
 TEST_P(DigitestStopTest, ShowsTheErrorAndStops) {
   StartBoard();
+  std::ofstream(dir.Path() / "test.tpat.sig") << "# Signal file\n";
+  std::ofstream(dir.Path() / "test.tpat.vcd") << "$version earlier $end\n";
   const RunOutcome outcome = RunText(GetParam().text);
   EXPECT_EQ(outcome.result, 1);
   EXPECT_EQ(shell.BoxTexts(), GetParam().boxes);
   // Whatever stopped the run, the link and the pane are themselves again.
   EXPECT_EQ(ShowFramesFlag(), 1);
+  EXPECT_FALSE(fs::exists(dir.Path() / "test.tpat.sig"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "test.tpat.vcd"));
+  const auto received = Lines(dir.ReadFile("trace"));
+  if (GetParam().boardAsked) {
+    ASSERT_FALSE(received.empty());
+    EXPECT_EQ(received.back(), "$");
+  } else {
+    EXPECT_THAT(received, IsEmpty());
+  }
+  const RunOutcome next = Run("logic.tpat");
+  EXPECT_EQ(next.result, 0);
+  EXPECT_EQ(next.failures, 0);
 }
 
 const char* const kBody = ":A,B,CLK,Y,N,X,Q,C0,C1\n.FFF8\n";
@@ -258,24 +278,31 @@ const char* const kBody = ":A,B,CLK,Y,N,X,Q,C0,C1\n.FFF8\n";
 INSTANTIATE_TEST_SUITE_P(
     Errors, DigitestStopTest,
     ::testing::Values(
-        StopCase{"InvalidDirective", "#>> Delay: 3\n", {"Invalid #>> keyword at 'Delay: 3'."}},
+        StopCase{
+            "InvalidDirective", "#>> Delay: 3\n", {"Invalid #>> keyword at 'Delay: 3'."}, false},
+        // The counter behind the board has counted these patterns' clock edges.
         StopCase{"TimestepAfterPatterns",
-                 ":A,B,CLK,Y,N,X,Q,C0,C1\n.FFF8\n080\n080\n080\n080\n#>> Timestep: 5\n",
-                 {"Timestep must preceed patterns."}},
+                 ":A,B,CLK,Y,N,X,Q,C0,C1\n.FFF8\n080\nA50\nD30\n6E8\n#>> Timestep: 5\n",
+                 {"Timestep must preceed patterns."},
+                 true},
         StopCase{"TimestepTwice",
                  "#>> Timestep: 5\n#>> Timestep: 6\n",
-                 {"Invalid timestep redefinition."}},
+                 {"Invalid timestep redefinition."},
+                 false},
         StopCase{"TolerancesBeforeNames",
                  "#>> Tolerances: 1\n",
                  {"To ne gre z XRF.",
                   "Signal names not yet defined.\nPlace Tolerances line after the signal names "
-                  "line."}},
+                  "line."},
+                 false},
         StopCase{"BadTolerances",
                  ":A,B,CLK,Y,N,X,Q,C0,C1\n#>> Tolerances: 1 Z\n",
-                 {"To ne gre z XRF.", "Unexpected tolerance signal 'Z'", "Bad tolerances syntax."}},
+                 {"To ne gre z XRF.", "Unexpected tolerance signal 'Z'", "Bad tolerances syntax."},
+                 true},
         StopCase{"SignalMissingFromFile",
                  ":A,B,CLK,Y,N,X,Q,C0\n.FFF\n",
-                 {"Signal 'C1' requested by PCB is not avalable in file 'test.tpat'", "Aborting"}}),
+                 {"Signal 'C1' requested by PCB is not avalable in file 'test.tpat'", "Aborting"},
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(DigitestBoardTest, MoreThanSixtyFourSignalNamesEndTheRun) {
@@ -300,11 +327,37 @@ TEST_F(DigitestBoardTest, LinesPerPacketOutsideOneToSixtyFourAreRefusedBeforeAny
   EXPECT_FALSE(fs::exists(dir.Path() / "logic.tpat.out"));
 }
 
-TEST_F(DigitestBoardTest, AFileThatCannotBeOpenedCountsOneFailure) {
+// As its own run and as an include: one failure, the reason logged, no results for it.
+TEST_F(DigitestBoardTest, AFileThatCannotBeOpenedCountsOneFailureAndSaysWhy) {
   StartBoard();
-  const RunOutcome outcome = Run("missing.tpat");
+  fs::create_directory(dir.Path() / "folder.tpat");
+  for (const auto& [file, reason] : {std::pair{"missing.tpat", "No such file or directory"},
+                                     std::pair{"folder.tpat", "Is a directory"}}) {
+    const RunOutcome outcome = Run(file);
+    EXPECT_EQ(outcome.result, 0) << file;
+    EXPECT_EQ(outcome.failures, 1) << file;
+    EXPECT_THAT(LogPaneText(), HasSubstr(std::string("Can not open ") + file + ": " + reason));
+    EXPECT_EQ(RunText(std::string(">include ") + file + "\n").failures, 1) << file;
+    for (const char* suffix : {".sig", ".vcd"}) {
+      EXPECT_FALSE(fs::exists(dir.Path() / (std::string(file) + suffix))) << file << suffix;
+    }
+  }
+  EXPECT_THAT(shell.BoxTexts(), IsEmpty());
+}
+
+// Converted as ever (the 'G' is skipped), with the typo shown under its pattern.
+TEST_F(DigitestBoardTest, ACharacterThatIsNoHexDigitIsWarnedAboutUnderItsPattern) {
+  StartBoard();
+  const RunOutcome outcome = RunText(":A,B,CLK,Y,N,X,Q,C0,C1\n.FFF8\n080\n0G0\nA5x0\n$\n");
   EXPECT_EQ(outcome.result, 0);
-  EXPECT_EQ(outcome.failures, 1);
+  const auto out = Lines(dir.ReadFile("test.tpat.out"));
+  const auto at = std::find_if(out.begin(), out.end(),
+                               [](const std::string& line) { return line.starts_with("0G0"); });
+  ASSERT_NE(at, out.end());
+  ASSERT_NE(at + 1, out.end());
+  EXPECT_EQ(*(at + 1), "\t*** Warning: 'G' is not a hex digit (line=4)");
+  EXPECT_THAT(out, ::testing::Contains("\t*** Warning: 'x' is not a hex digit (line=5)"));
+  EXPECT_THAT(out, ::testing::Contains("080"));
 }
 
 TEST_F(DigitestBoardTest, WithoutTimestepTheSignalFileHoldsOnlyItsHeader) {

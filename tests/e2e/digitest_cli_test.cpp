@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board_process.h"
@@ -31,11 +32,11 @@ class DigitestCliTest : public ::testing::Test {
     }
   }
 
-  void StartBoard() {
-    board = std::make_unique<testing::BoardProcess>(
-        dir.Path(), 3,
-        std::vector<std::string>{"--scenario", (kExamples / "board.json").string(), "--trace",
-                                 "trace"});
+  void StartBoard(const std::vector<std::string>& faults = {}) {
+    std::vector<std::string> options{"--scenario", (kExamples / "board.json").string(), "--trace",
+                                     "trace"};
+    options.insert(options.end(), faults.begin(), faults.end());
+    board = std::make_unique<testing::BoardProcess>(dir.Path(), 3, options);
   }
 
   testing::ProcessResult Cli(std::vector<std::string> arguments) const {
@@ -68,12 +69,52 @@ INSTANTIATE_TEST_SUITE_P(Files, DigitestExitTest,
                          ::testing::Values(ExitCase{"logic.tpat", 0, "0"},
                                            ExitCase{"late.tpat", 1, "6"}));
 
+// No count, and of the files beside the pattern file only the one this run wrote: an earlier
+// run's signal table and waveform do not stay beside the new result file.
 TEST_F(DigitestCliTest, ARunStoppedOnAnErrorExitsTwoAndSaysWhy) {
   StartBoard();
   std::ofstream(dir.Path() / "bad.tpat") << "#>> Speed: 3\n";
+  std::ofstream(dir.Path() / "bad.tpat.sig") << "# Signal file\n";
+  std::ofstream(dir.Path() / "bad.tpat.vcd") << "$version earlier $end\n";
   const auto result = Cli({"digitest", "bad.tpat"});
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_THAT(result.err, HasSubstr("Invalid #>> keyword at 'Speed: 3'."));
+  EXPECT_EQ(result.out, "bad.tpat.out\n");
+  EXPECT_FALSE(fs::exists(dir.Path() / "bad.tpat.sig"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "bad.tpat.vcd"));
+}
+
+// A file that cannot be read is no test that passed or failed: the reason, exit 2, no results.
+TEST_F(DigitestCliTest, APatternFileThatCannotBeOpenedIsNamedWithTheReason) {
+  StartBoard();
+  fs::create_directory(dir.Path() / "folder.tpat");
+  for (const auto& [file, reason] : {std::pair{"nosuch.tpat", "No such file or directory"},
+                                     std::pair{"folder.tpat", "Is a directory"}}) {
+    const auto result = Cli({"digitest", file});
+    EXPECT_EQ(result.exitStatus, 2) << file;
+    EXPECT_EQ(result.err, std::string("corvex-cli: cannot open ") + file + ": " + reason + "\n");
+    EXPECT_EQ(result.out, "");
+    for (const char* suffix : {".out", ".sig", ".vcd"}) {
+      EXPECT_FALSE(fs::exists(dir.Path() / (std::string(file) + suffix))) << file << suffix;
+    }
+  }
+  EXPECT_EQ(dir.ReadFile("trace"), "");
+}
+
+// Answers a whole time-out late: each packet's patterns fail as unanswered, and no late answer
+// is read as the next packet's.
+TEST_F(DigitestCliTest, PatternsWhoseAnswerComesTooLateFailAsUnanswered) {
+  StartBoard({"--delay", "1200"});
+  const auto result = Cli({"digitest", "logic.tpat", "--lines", "8", "--timeout", "1"});
+  EXPECT_EQ(result.exitStatus, 1) << result.err;
+  EXPECT_EQ(result.out, "10 errors\nlogic.tpat.out\nlogic.tpat.sig\n");
+  const std::string out = dir.ReadFile("logic.tpat.out");
+  for (const char* pattern :
+       {"080", "A50", "D30", "6E8", "D08", "2B8", "4D8", "A40", "D20", "2B0"}) {
+    EXPECT_THAT(out, HasSubstr(std::string("\n") + pattern + "\t*** No answer\n"));
+  }
+  EXPECT_THAT(out, Not(HasSubstr("???")));
+  EXPECT_THAT(out, HasSubstr("Total of 10 errors.\n"));
 }
 
 TEST_F(DigitestCliTest, LinesAndTimeoutAreCheckedBeforeAnyPortIsSearched) {
@@ -93,6 +134,19 @@ TEST_F(DigitestCliTest, LinesSetsThePacketSize) {
   StartBoard();
   ASSERT_EQ(Cli({"digitest", "logic.tpat", "--lines", "11"}).exitStatus, 0);
   EXPECT_THAT(dir.ReadFile("trace"), HasSubstr(".EFC:040:C28:698:A74:684:85C:26C:C20:690:858;\n"));
+}
+
+// The program goes on; the line fails once, naming the file and why it could not be read.
+TEST_F(DigitestCliTest, ADigitestLineWhoseFileCannotBeOpenedFailsOnceAndSaysWhy) {
+  StartBoard();
+  std::ofstream(dir.Path() / "program.tp") << "report\ndigitest nosuch.tpat\ndigitest logic.tpat\n";
+  const auto result = Cli({"run", "program.tp"});
+  EXPECT_EQ(result.exitStatus, 1) << result.err;
+  EXPECT_EQ(dir.ReadFile("VELTA-report.txt"), "1 errors in test 'nosuch.tpat'\n");
+  EXPECT_THAT(result.err, HasSubstr("corvex-cli: Can not open "));
+  EXPECT_THAT(result.err, HasSubstr("nosuch.tpat: No such file or directory\n"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "nosuch.tpat.sig"));
+  EXPECT_FALSE(fs::exists(dir.Path() / "nosuch.tpat.vcd"));
 }
 
 // A program's "digitest" line: its failures count as the program's, in the report and the exit.

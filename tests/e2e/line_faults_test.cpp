@@ -432,17 +432,31 @@ INSTANTIATE_TEST_SUITE_P(
 const fs::path kDigitest = kExamples / "digitest";
 
 // The result file of a run that compared `compared` (its lines as the result file shows them)
-// and failed none of them.
-std::string DigitestResult(const std::string& compared) {
+// and counted `failures`.
+std::string DigitestResult(const std::string& compared, int failures) {
+  const std::string count = std::to_string(failures);
   return "# Gates, a delay and a counter behind the evaluation board (board.json).\n"
          "#>> Title: logic gates\n"
          "#>> Timestep: 10\n"
          "#>> Debug: 2\n" +
          compared +
          "..............................................\n"
-         "logic.tpat: 0 errors.\n"
+         "logic.tpat: " +
+         count +
+         " errors.\n"
          "----------------------------------------------\n"
-         "Total of 0 errors.\n";
+         "Total of " +
+         count + " errors.\n";
+}
+
+// A packet's lines as the result file shows them when the board did not answer it.
+std::string Unanswered(const std::string& packet) {
+  std::istringstream lines(packet);
+  std::string shown;
+  for (std::string line; std::getline(lines, line);) {
+    shown += line + (line.starts_with('.') ? "\n" : "\t*** No answer\n");
+  }
+  return shown;
 }
 
 // The lines of the three packets in the result file.
@@ -461,6 +475,7 @@ struct DigitestRow {
   int exitStatus;
   std::string err;
   std::string result;  // "" for the example's own expected files, .sig and .vcd with it
+  int failures;        // the count printed
   std::vector<std::string> logEnd;
 };
 void PrintTo(const DigitestRow& row, std::ostream* os) { *os << row.name; }
@@ -482,9 +497,10 @@ TEST_P(DigitestFaultTest, ComparesWhatCameBackAndClosesItsFiles) {
           << suffix;
     }
   } else {
-    // Patterns went unanswered: the failure count is no verdict, the signal file keeps its
-    // header alone and the waveform is not written; the result file is, whole.
-    EXPECT_EQ(result.out, "0 errors\nlogic.tpat.out\nlogic.tpat.sig\n");
+    // Patterns went unanswered and failed: the signal file keeps its header alone and the
+    // waveform is not written; the result file is, whole.
+    EXPECT_EQ(result.out,
+              std::to_string(row.failures) + " errors\nlogic.tpat.out\nlogic.tpat.sig\n");
     EXPECT_EQ(dir.ReadFile("logic.tpat.out"), row.result);
     const std::string signals = ExpectedDigitestFile(".sig");
     const std::size_t headerEnd = signals.find('\n', signals.find('\n') + 1) + 1;
@@ -500,42 +516,44 @@ INSTANTIATE_TEST_SUITE_P(
         // The first packet's reply and the reply to "$".
         DigitestRow{"RepliesDropped",
                     {"--drop-every", "3"},
-                    2,
-                    "corvex-cli: Invalid number of returned patterns\n",
-                    DigitestResult(std::string(kSecondPacket) + kThirdPacket),
-                    {"--> $", "*** Read TIMEOUT ***", "Invalid number of returned patterns"}},
+                    1,
+                    "",
+                    DigitestResult(Unanswered(kFirstPacket) + kSecondPacket + kThirdPacket, 3),
+                    3,
+                    {"--> $", "*** Read TIMEOUT ***", "DONE (logic.tpat)"}},
         // The second packet's reply: its separators are gone with the rest, so none of its
-        // patterns counts as returned.
+        // patterns has an answer.
         DigitestRow{"PacketReplyGarbled",
                     {"--garble-every", "4"},
-                    2,
-                    "corvex-cli: Invalid number of returned patterns\n",
-                    DigitestResult(std::string(kFirstPacket) + kThirdPacket),
-                    {"--> $", "<-- $", "Invalid number of returned patterns"}},
+                    1,
+                    "",
+                    DigitestResult(kFirstPacket + Unanswered(kSecondPacket) + kThirdPacket, 4),
+                    4,
+                    {"--> $", "<-- $", "DONE (logic.tpat)"}},
         DigitestRow{"RepliesSplit",
                     {"--split-gap", "40"},
                     0,
                     "",
                     "",
+                    0,
                     {"--> $", "<-- $", "DONE (logic.tpat)"}},
         DigitestRow{"RepliesDelayed",
                     {"--delay", "150"},
                     0,
                     "",
                     "",
+                    0,
                     {"--> $", "<-- $", "DONE (logic.tpat)"}},
-        // The board answers the second packet and is gone.
-        DigitestRow{"BoardExitsMidRun",
-                    {"--exit-after", "4"},
-                    2,
-                    "corvex-cli: " + kLost +
-                        "\n"
-                        "corvex-cli: Failed to open port COM3\n"
-                        "corvex-cli: COM3 ({link}): missing\n"
-                        "corvex-cli: Invalid number of returned patterns\n",
-                    DigitestResult(std::string(kFirstPacket) + kSecondPacket),
-                    {"--> $", "COM3", "Failed to open port COM3", "COM3 ({link}): missing",
-                     "Invalid number of returned patterns"}}),
+        // The board answers the second packet and is gone while the third is on its way; "$"
+        // is not tried on a link that is lost.
+        DigitestRow{
+            "BoardExitsMidRun",
+            {"--exit-after", "4"},
+            1,
+            "corvex-cli: " + kLost + "\n",
+            DigitestResult(std::string(kFirstPacket) + kSecondPacket + Unanswered(kThirdPacket), 3),
+            3,
+            {"--> :C20:690:858;", kLost, "DONE (logic.tpat)"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------------------------

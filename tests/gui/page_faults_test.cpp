@@ -567,7 +567,8 @@ TEST_P(DigitestFaultTest, SelectPattern) {
 }
 
 // Shown: the "Error count" field, the output file. A run that cannot get the board's signal list
-// stops with its box and reports no count: the board was never tested.
+// stops with its box and reports no count: the board was never tested. It still ends the test
+// with "$", so the board is not left waiting in it.
 const std::string kDigitestHeader =
     "# Gates, a delay and a counter behind the evaluation board (board.json).\n"
     "#>> Title: logic gates\n#>> Timestep: 10\n#>> Debug: 2\n";
@@ -577,13 +578,14 @@ const FaultRow kDigitestRows[] = {
     {"DroppedSignalListReply",
      {"--drop-every", "1"},
      {kNoSignalList},
-     {kSignalListRequest, "COM3", "*** Read TIMEOUT ***", kNoSignalList, "after the run"},
+     {kSignalListRequest, "COM3", "*** Read TIMEOUT ***", kNoSignalList, "--> $",
+      "*** Read TIMEOUT ***", "after the run"},
      {"", kDigitestHeader, "after the run"}},
     {"GarbledSignalListReply",
      {"--garble-every", "1"},
      {kNoSignalList},
-     {kSignalListRequest, "COM3", "<-- udru!sd`ex;!ehfhu`m!udru!cn`se", "", kNoSignalList,
-      "after the run"},
+     {kSignalListRequest, "COM3", "<-- udru!sd`ex;!ehfhu`m!udru!cn`se", "", kNoSignalList, "--> $",
+      "<-- %", "after the run"},
      {"", kDigitestHeader, "after the run"}},
     {"RepliesSplitAndLate",
      {"--split-gap", "30", "--delay", "120"},

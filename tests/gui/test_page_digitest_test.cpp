@@ -62,6 +62,17 @@ TEST_F(TestPageDigitestTest, SelectPatternRunsTheChosenFileAndShowsItsErrorCount
   EXPECT_THAT(boxes.Texts(), IsEmpty());
 }
 
+// A file that cannot be opened fails once, and the log says which file and why.
+TEST_F(TestPageDigitestTest, AFileThatCannotBeOpenedShowsOneErrorAndTheReason) {
+  boxes.chosenFile = (dir.Path() / "nosuch.tpat").string();
+  Click(Page(), gui::kSelectPatternId);
+  EXPECT_EQ(Page().ItemText(gui::kErrorCountId), "1");
+  EXPECT_THAT(FileLog(),
+              Contains("Can not open " + boxes.chosenFile + ": No such file or directory"));
+  EXPECT_FALSE(fs::exists(boxes.chosenFile + ".sig"));
+  EXPECT_FALSE(fs::exists(boxes.chosenFile + ".vcd"));
+}
+
 TEST_F(TestPageDigitestTest, SendLinesAboveSixtyFourIsRefusedBeforeAnyFileIsAskedFor) {
   Page().SetItemText(gui::kLinesPerSendId, "65");
   Click(Page(), gui::kSelectPatternId);

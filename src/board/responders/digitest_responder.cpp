@@ -73,6 +73,11 @@ bool DigitestPackets::Accepts(std::string_view text) const {
   return text == kEndTest || (!text.empty() && IsLineStart(text.front()));
 }
 
+std::size_t DigitestPackets::CharsBeforeAnswer(std::string_view text) const {
+  const std::size_t firstLineEnd = text.find_first_of(".:;", 1);
+  return firstLineEnd == std::string_view::npos ? text.size() : firstLineEnd + 1;
+}
+
 Reply DigitestPackets::Handle(std::string_view text, BoardState& state) {
   if (!state.circuit.Present()) return ErrorReport(BoardError::kUnknownCommand);
   if (text == kEndTest) {

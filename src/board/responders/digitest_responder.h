@@ -22,6 +22,9 @@ class DigitestPackets final : public TextHandler {
  public:
   [[nodiscard]] bool Accepts(std::string_view text) const override;
   [[nodiscard]] bool EndsLine() const override { return false; }
+  // Each line is driven and answered as soon as it is whole, which the next line's start (or
+  // the ';') shows: the answer can begin once the first line has come.
+  [[nodiscard]] std::size_t CharsBeforeAnswer(std::string_view text) const override;
   Reply Handle(std::string_view text, BoardState& state) override;
 };
 

@@ -24,13 +24,19 @@ bool IsWholeNumber(const std::string& text) {
 }
 
 int RunPatternFile(const std::string& path, const DigitestSettings& settings, Session& session) {
+  // A file that cannot be read is no test at all: said before any port is searched.
+  if (const std::string problem = PatternFileProblem(path); !problem.empty()) {
+    std::cerr << "corvex-cli: cannot open " << path << ": " << problem << '\n';
+    return kExitUsage;
+  }
   if (!session.ChoosePort()) return kExitUsage;
   DigitestOptions() = settings;
   SetDigitestCancelFlag(0);
   int failures = 0;
   std::ofstream output;
   const int result = RunDigitest(path, output, 0, failures);
-  std::cout << failures << " errors\n";
+  // A run that stopped has no count worth printing; what it leaves beside the file is its own.
+  if (result == 0) std::cout << failures << " errors\n";
   for (const std::string_view suffix : {kOutFileSuffix, kSignalFileSuffix, kWaveformFileSuffix}) {
     const std::string written = path + std::string(suffix);
     if (std::filesystem::exists(written)) std::cout << written << '\n';
@@ -72,14 +78,16 @@ constinit const Command kDigitestCommand = {
         "Runs the pattern file FILE.tpat as the Test page's \"Select pattern\" runs it: the\n"
         "patterns go to the digital test board in packets, and the results are written beside\n"
         "the file as FILE.tpat.out, FILE.tpat.sig and FILE.tpat.vcd. Prints the failure count\n"
-        "(\"N errors\") and the path of each file written, one a line.\n"
+        "(\"N errors\") and the path of each file written, one a line; a run that stopped prints\n"
+        "no count.\n"
         "\n"
         "options:\n"
         "  --timeout S  seconds to wait for the board's answer to a packet (default 1)\n"
         "  --lines N    lines per packet, 1 to 64 (default 4)\n"
         "\n"
-        "Exit status: 0 when no pattern failed, 1 when some did, 2 when the run stopped on an\n"
-        "error (shown on stderr) or could not start.\n",
+        "Exit status: 0 when no pattern failed (a pattern the board did not answer fails), 1\n"
+        "when some did, 2 when the run stopped on an error (shown on stderr), the file cannot\n"
+        "be opened or the run could not start.\n",
     .options = kDigitestOptions,
     .parse = &ParseDigitest,
 };

@@ -169,6 +169,15 @@ int ExchangeCommand(std::string_view payload, std::string& reply,
   return 0;
 }
 
+std::size_t DropStaleInput(int quietMs) {
+  if (!link.port.IsOpen()) return 0;
+  ExchangeScope exchange;
+  const std::string dropped = link.port.Drain(quietMs);
+  if (!dropped.empty()) LogFrameLine(kStaleInputPrefix, dropped);
+  DropBrokenPort();
+  return dropped.size();
+}
+
 int PollReply(std::string& reply, std::size_t size) {
   ExchangeScope exchange;
   const auto count = ReadFromPort(reply, size, true);
@@ -226,6 +235,8 @@ void SetReplyWaitLimit(std::optional<int> ms) {
 }
 
 void ClosePort() { link.port.Close(); }
+
+bool PortIsOpen() { return link.port.IsOpen(); }
 
 void ResetLink() { link = LinkState{}; }
 

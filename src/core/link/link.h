@@ -28,6 +28,7 @@ inline constexpr std::string_view kSelectPortMessage = "Select serial port";
 inline constexpr std::string_view kOpenFailedMessage = "Failed to open port ";
 inline constexpr std::string_view kWriteFailedMessage = "*** Write to port failed ***";
 inline constexpr std::string_view kReadTimeoutMessage = "*** Read TIMEOUT ***";
+inline constexpr std::string_view kStaleInputPrefix = "<-- (late, dropped) ";
 // The port, then why: a hang-up or the system's words for an I/O error.
 inline constexpr const char* kLinkLostMessage =
     "Lost the link on %s: %s; the next exchange opens the port again";
@@ -72,6 +73,11 @@ int ReadReply(std::string& reply, std::size_t size = kReplyCapacity);
 int ExchangeCommand(std::string_view payload, std::string& reply,
                     std::optional<SecretSpan> secret = std::nullopt);
 
+// Reads and drops what the board sent that no read is waiting for (a reply that came after its
+// read gave up), until the line has been quiet for `quietMs` (0: only what is there already,
+// without waiting). Logs what it dropped; returns its character count.
+std::size_t DropStaleInput(int quietMs = 0);
+
 // As ReadReply, for polling: opens the port with the quick time-outs, logs nothing when nothing
 // came, and returns -1 when no port could be opened.
 int PollReply(std::string& reply, std::size_t size = kReplyCapacity);
@@ -110,6 +116,9 @@ void SetReplyWaitLimit(std::optional<int> ms);
 
 // Closes the port (the next exchange reopens it).
 void ClosePort();
+
+// Whether the port is open: one that was lost has been closed since.
+bool PortIsOpen();
 
 // Back to the start state: port closed, no port name, frames shown, chip enabled.
 void ResetLink();

@@ -5,6 +5,7 @@
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <optional>
@@ -183,6 +184,22 @@ std::size_t SerialPort::Read(char* buffer, std::size_t size) {
     }
   }
   return received;
+}
+
+std::string SerialPort::Drain(int quietMs) {
+  std::string taken;
+  if (fd_ < 0 || failed_) return taken;
+  std::array<char, 256> buffer{};
+  while (WaitFor(POLLIN, quietMs) == Wait::kReady) {
+    const ssize_t count = Posix().read(fd_, buffer.data(), buffer.size());
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (count <= 0) {  // an error, or the line hung up
+      Fail(count < 0 ? errno : 0);
+      break;
+    }
+    taken.append(buffer.data(), static_cast<std::size_t>(count));
+  }
+  return taken;
 }
 
 }  // namespace corvex

@@ -71,6 +71,10 @@ class SerialPort {
   // Reads at most `size` characters under the time-out set; returns how many arrived.
   std::size_t Read(char* buffer, std::size_t size);
 
+  // Takes whatever has arrived and goes on until the line has been quiet for `quietMs` (0: no
+  // waiting at all); returns what it took. The time-out set plays no part.
+  std::string Drain(int quietMs);
+
   // After a line or I/O error every transfer fails until the port is reopened, so that a
   // broken link is not mistaken for a silent board.
   [[nodiscard]] bool Failed() const { return failed_; }

@@ -1,7 +1,10 @@
 #include "script/digitest.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <new>
 #include <utility>
 #include <vector>
@@ -38,11 +41,28 @@ bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
+bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
+
 // Reads one line at a time, its line end (LF or CR LF) removed, counting lines.
 class PatternFile {
  public:
-  explicit PatternFile(const std::string& path) : file_(path, std::ios::binary) {}
-  [[nodiscard]] bool IsOpen() const { return file_.is_open(); }
+  explicit PatternFile(const std::string& path) {
+    errno = 0;
+    file_.open(path, std::ios::binary);
+    if (!file_.is_open()) {
+      problem_ = std::strerror(errno != 0 ? errno : ENOENT);
+      return;
+    }
+    // A folder opens as a stream on this system and then reads as an empty file.
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+      file_.close();
+      problem_ = std::strerror(EISDIR);
+    }
+  }
+  [[nodiscard]] bool IsOpen() const { return problem_.empty(); }
+  // Why it could not be opened, in the system's words.
+  [[nodiscard]] const std::string& Problem() const { return problem_; }
   bool Next(std::string& line) {
     if (!std::getline(file_, line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -58,8 +78,23 @@ class PatternFile {
 
  private:
   std::ifstream file_;
+  std::string problem_;
   int number_ = 0;
 };
+
+// The first character of a pattern's text that stands for no hexadecimal digit (blanks apart);
+// the conversion skips it, so a typo would otherwise pass unseen. 0 when there is none.
+char FirstNonHexCharacter(std::string_view text) {
+  for (const char c : text) {
+    if (!IsHexDigit(c) && !IsBlankChar(c)) return c;
+  }
+  return 0;
+}
+
+void RemoveResultFile(const std::string& path) {
+  std::error_code error;
+  std::filesystem::remove(path, error);
+}
 
 // While patterns are exchanged, frames go to the file only, the pane rests and reads wait for
 // the board's whole answer; every way out of a run puts the link and the pane back.
@@ -114,6 +149,7 @@ class DigitestRun {
     Bits bits = 0;        // in file signal order
     Bits mask = 0;
     int lineNumber = 0;
+    char notHex = 0;  // the pattern's first character that is no hexadecimal digit
   };
 
   void FirstPass();
@@ -126,8 +162,16 @@ class DigitestRun {
   Step AskForSignalList();
   void Add(bool pinTypes, std::string_view written, std::string_view digits);
   void SendPacket();
-  void TakeReply(const std::string& reply);
+  void TakeReply(std::string_view reply);
+  void WritePinTypes(const PacketLine& line);
+  [[nodiscard]] std::optional<Bits> TakeAnswer(std::string_view& rest,
+                                               const PacketLine& line) const;
   void Compare(const PacketLine& line, Bits returned);
+  void NoAnswer(const PacketLine& line);
+  void PatternDone(const PacketLine& line);
+  void EndTest();
+  void RemoveResults() const;
+  int Stop();
   int Finish();
 
   [[nodiscard]] std::string TimeText() const {
@@ -156,8 +200,10 @@ class DigitestRun {
   bool timeStepSet_ = false;
   int debug_ = 0;
   Body body_ = Body::kNone;
-  bool boardAsked_ = false;
-  bool stoppedEarly_ = false;  // a structure error: the patterns after it were never sent
+  bool boardAsked_ = false;  // "CC" went out: the board is in a test until "$"
+  bool testEnded_ = false;
+  bool neverRead_ = false;
+  int unanswered_ = 0;
   std::vector<PacketLine> packet_;
   int patternCounter_ = 0;
   int differences_ = 0;
@@ -170,8 +216,9 @@ class DigitestRun {
 int DigitestRun::Run() {
   if (CheckDigitestLines(digitest.settings.linesText) != 0) return 1;
   if (!file_.IsOpen()) {
-    LogMessage(FormatText(kCanNotOpenPatternMessage, path_.c_str()));
+    LogNotice(FormatText(kCanNotOpenPatternMessage, path_.c_str(), file_.Problem().c_str()));
     ++failures_;
+    neverRead_ = true;
     return Finish();
   }
   linesPerPacket_ = std::atoi(digitest.settings.linesText.c_str());
@@ -184,7 +231,7 @@ int DigitestRun::Run() {
     FirstPass();
   } catch (const std::bad_alloc&) {
     ShowError(FormatText(kOutOfMemoryMessage, 0));
-    return 1;
+    return Stop();
   }
   file_.Rewind();
   Step step = Step::kFinish;
@@ -192,9 +239,9 @@ int DigitestRun::Run() {
     step = SecondPass();
   } catch (const std::bad_alloc&) {
     ShowError(FormatText(kOutOfMemoryMessage, 1));
-    return 1;
+    return Stop();
   }
-  if (step == Step::kStop) return 1;
+  if (step == Step::kStop) return Stop();
   return Finish();
 }
 
@@ -238,7 +285,6 @@ DigitestRun::Step DigitestRun::Line(const std::string& raw) {
                          std::string(line.text).c_str())
            << '\n';
       ++failures_;
-      stoppedEarly_ = true;
       return Step::kFinish;
     case PatternLineKind::kInclude:
       if (body_ == Body::kNeedPinTypes || body_ == Body::kOpen) {
@@ -325,7 +371,6 @@ DigitestRun::Step DigitestRun::HandleDirective(const std::string& raw) {
 DigitestRun::Step DigitestRun::StructureError(const char* pattern) {
   out_ << FormatText(pattern, path_.c_str()) << '\n';
   ++failures_;
-  stoppedEarly_ = true;
   return Step::kFinish;
 }
 
@@ -359,6 +404,7 @@ DigitestRun::Step DigitestRun::StartBody(std::string_view text) {
 DigitestRun::Step DigitestRun::AskForSignalList() {
   std::string reply;
   int asked = 0;
+  DropStaleInput();
   do {
     if (ExchangeCommand(kSignalListCommand, reply) != 0) return Step::kStop;
     boardAsked_ = true;
@@ -409,8 +455,8 @@ void DigitestRun::Add(bool pinTypes, std::string_view written, std::string_view 
     if (xrf_[i] >= 0 && ((bits >> xrf_[i]) & 1U) != 0) slots |= Bits{1} << i;
   }
   packet_.push_back({pinTypes, std::string(written),
-                     HexFromBits(slots, DigitsForSignals(xrf_.size())), bits, mask_,
-                     file_.Number()});
+                     HexFromBits(slots, DigitsForSignals(xrf_.size())), bits, mask_, file_.Number(),
+                     pinTypes ? '\0' : FirstNonHexCharacter(digits)});
 }
 
 void DigitestRun::SendPacket() {
@@ -420,44 +466,69 @@ void DigitestRun::SendPacket() {
     text += line.sent;
   }
   text += ';';
+  // Whatever came after its read gave up belongs to an earlier packet, never to this one.
+  DropStaleInput();
   std::string reply;
   if (SendCommand(text, kUnframedMode) == 0) ReadReply(reply, text.size());
-  TakeReply(reply);
+  const bool whole = reply.size() == text.size();
+  TakeReply(whole ? std::string_view(reply) : std::string_view());
+  // An answer that did not come whole in time may still be on its way; it is let pass before
+  // the next packet goes out, so that it cannot be read as that packet's answer.
+  if (!whole) DropStaleInput(timeoutSeconds_ * 1000);
   packet_.clear();
 }
 
-// Walks the answer beside the packet's lines: it has their layout, ':' or '.' before each.
-void DigitestRun::TakeReply(const std::string& reply) {
+// Walks the answer beside the packet's lines: it has their layout, ':' or '.' before each. From
+// the first line it cannot read on (an empty answer: the first), the patterns go unanswered.
+void DigitestRun::TakeReply(std::string_view reply) {
   std::string_view rest = reply;
+  bool readable = !rest.empty();
   for (const PacketLine& line : packet_) {
-    if (rest.empty() || rest.front() == ';') return;
     if (line.pinTypes) {
-      pinTypes_ = line.bits;
-      out_ << line.written;
-      if (timeStep_ > 0) out_ << "  (" << TimeText() << ')';
-      out_ << '\n';
-      if (rest.front() == '.') rest.remove_prefix(1);
+      WritePinTypes(line);
+      if (!readable) continue;
+      if (!rest.empty() && rest.front() == '.') rest.remove_prefix(1);
       const std::size_t end = rest.find_first_of(",.:;");
       rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
       continue;
     }
-    if (rest.front() == ':') rest.remove_prefix(1);
-    const std::size_t count = line.sent.size();
-    if (rest.size() < count ||
-        !std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(count), IsHexDigit)) {
-      return;
+    std::optional<Bits> returned;
+    if (readable) returned = TakeAnswer(rest, line);
+    readable = returned.has_value();
+    if (returned) {
+      Compare(line, *returned);
+    } else {
+      NoAnswer(line);
     }
-    const Bits slots = BitsFromHex(rest.substr(0, count));
-    rest.remove_prefix(count);
-    if (!rest.empty() && rest.front() != ';') rest.remove_prefix(1);
-    Bits returned = line.bits;
-    for (std::size_t i = 0; i < xrf_.size(); ++i) {
-      if (xrf_[i] < 0) continue;
-      const Bits bit = Bits{1} << xrf_[i];
-      returned = ((slots >> i) & 1U) != 0 ? returned | bit : returned & ~bit;
-    }
-    Compare(line, returned);
   }
+}
+
+void DigitestRun::WritePinTypes(const PacketLine& line) {
+  pinTypes_ = line.bits;
+  out_ << line.written;
+  if (timeStep_ > 0) out_ << "  (" << TimeText() << ')';
+  out_ << '\n';
+}
+
+// The pattern's answer at the front of `rest`, in file signal order, `rest` moved past it.
+std::optional<Bits> DigitestRun::TakeAnswer(std::string_view& rest, const PacketLine& line) const {
+  if (rest.empty() || rest.front() == ';') return std::nullopt;
+  if (rest.front() == ':') rest.remove_prefix(1);
+  const std::size_t count = line.sent.size();
+  if (rest.size() < count ||
+      !std::all_of(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(count), IsHexDigit)) {
+    return std::nullopt;
+  }
+  const Bits slots = BitsFromHex(rest.substr(0, count));
+  rest.remove_prefix(count);
+  if (!rest.empty() && rest.front() != ';') rest.remove_prefix(1);
+  Bits returned = line.bits;
+  for (std::size_t i = 0; i < xrf_.size(); ++i) {
+    if (xrf_[i] < 0) continue;
+    const Bits bit = Bits{1} << xrf_[i];
+    returned = ((slots >> i) & 1U) != 0 ? returned | bit : returned & ~bit;
+  }
+  return returned;
 }
 
 void DigitestRun::Compare(const PacketLine& line, Bits returned) {
@@ -509,18 +580,55 @@ void DigitestRun::Compare(const PacketLine& line, Bits returned) {
   }
   out_ << '\n';
   rows_.push_back(row);
+  PatternDone(line);
+}
+
+void DigitestRun::NoAnswer(const PacketLine& line) {
+  out_ << line.written << kNoAnswerMark << '\n';
+  ++failures_;
+  ++unanswered_;
+  PatternDone(line);
+}
+
+// After the pattern's own output line: the warning about a character its conversion skipped.
+void DigitestRun::PatternDone(const PacketLine& line) {
+  if (line.notHex != 0) out_ << FormatText(kNotHexDigitLine, line.notHex, line.lineNumber) << '\n';
   ++patternCounter_;
   if (patternCounter_ % kProgressEvery == 0) LogMessage(FormatText("%d", patternCounter_));
 }
 
-int DigitestRun::Finish() {
-  if (!packet_.empty()) SendPacket();
-  if (boardAsked_ && SendCommand(kEndTestText, kUnframedMode) == 0) {
+// Once "CC" has gone out, every way out of the run ends the test, so the board never waits in
+// the middle of one for the next run.
+// A port closed since "CC" went out was lost with the board behind it: "$" would find no board,
+// only the error of a port that cannot be opened once more.
+void DigitestRun::EndTest() {
+  if (!boardAsked_ || testEnded_ || !PortIsOpen()) return;
+  testEnded_ = true;
+  DropStaleInput();
+  if (SendCommand(kEndTestText, kUnframedMode) == 0) {
     std::string answer;
     ReadReply(answer, 1);
   }
-  const SignalTable table{names_, inOut_, debug_, timeStep_, rows_};
-  const std::string sigPath = path_ + std::string(kSignalFileSuffix);
+}
+
+// A run that stopped leaves no signal table or waveform, not even an earlier run's beside its
+// new ".out".
+void DigitestRun::RemoveResults() const {
+  RemoveResultFile(path_ + std::string(kSignalFileSuffix));
+  RemoveResultFile(path_ + std::string(kWaveformFileSuffix));
+}
+
+// An error already shown ends the run here.
+int DigitestRun::Stop() {
+  EndTest();
+  exchange_.End();
+  RemoveResults();
+  return 1;
+}
+
+int DigitestRun::Finish() {
+  if (!packet_.empty()) SendPacket();
+  EndTest();
   out_ << kFileEndRule << '\n' << path_ << ": " << failures_ << " errors.\n";
   callerFailures_ += failures_;
   exchange_.End();
@@ -529,14 +637,20 @@ int DigitestRun::Finish() {
     out_.close();
   }
   const bool cancelled = digitest.cancelFlag != 0;
-  const bool answered = static_cast<std::size_t>(patternCounter_) == patterns_.size();
-  WriteSignalFile(sigPath, table, answered && !cancelled && timeStep_ > 0);
-  if (cancelled) return 1;
-  if (!answered && !stoppedEarly_) {
-    ShowError(kInvalidPatternCountMessage);
-    return 1;
+  if (cancelled || neverRead_) {
+    RemoveResults();
+    return cancelled ? 1 : 0;
   }
-  if (answered) WriteValueChangeDump(path_ + std::string(kWaveformFileSuffix), table);
+  // Rows need every pattern of the file compared with its own answer.
+  const bool answered =
+      unanswered_ == 0 && static_cast<std::size_t>(patternCounter_) == patterns_.size();
+  const SignalTable table{names_, inOut_, debug_, timeStep_, rows_};
+  WriteSignalFile(path_ + std::string(kSignalFileSuffix), table, answered && timeStep_ > 0);
+  if (answered) {
+    WriteValueChangeDump(path_ + std::string(kWaveformFileSuffix), table);
+  } else {
+    RemoveResultFile(path_ + std::string(kWaveformFileSuffix));
+  }
   LogMessage(FormatText(kDigitestDoneMessage, path_.c_str()));
   return 0;
 }
@@ -564,6 +678,8 @@ int CheckDigitestLines(std::string_view linesText) {
 int RunDigitest(const std::string& path, std::ofstream& output, int included, int& failureCount) {
   return DigitestRun(path, output, included, failureCount).Run();
 }
+
+std::string PatternFileProblem(const std::string& path) { return PatternFile(path).Problem(); }
 
 std::optional<int> SelectAndRunDigitest(const DigitestSettings& fields) {
   if (CheckDigitestLines(fields.linesText) != 0) return std::nullopt;

@@ -21,7 +21,8 @@ inline constexpr int kMaxDigitestLines = 64;
 
 inline constexpr const char* kTooManyLinesMessage = "Sending too many lines at a time (%d)";
 inline constexpr const char* kTooFewLinesMessage = "Sending too few lines at a time (%d)";
-inline constexpr const char* kCanNotOpenPatternMessage = "Can not open %s";
+// The path, then why, in the system's words.
+inline constexpr const char* kCanNotOpenPatternMessage = "Can not open %s: %s";
 inline constexpr std::string_view kTimestepAfterPatternsMessage = "Timestep must preceed patterns.";
 inline constexpr std::string_view kTimestepRedefinedMessage = "Invalid timestep redefinition.";
 inline constexpr std::string_view kTolerancesWarning = "To ne gre z XRF.";
@@ -34,8 +35,6 @@ inline constexpr const char* kSignalNotAvailableMessage =
 inline constexpr std::string_view kTooManyRequestedMessage = "Too many signals requested by PCB";
 inline constexpr std::string_view kAbortingMessage = "Aborting";
 inline constexpr const char* kNoSignalListMessage = "No signal list from PCB for '%s'";
-inline constexpr std::string_view kInvalidPatternCountMessage =
-    "Invalid number of returned patterns";
 inline constexpr const char* kOutOfMemoryMessage = "Out of memory (pat%d)";
 inline constexpr const char* kDigitestDoneMessage = "DONE (%s)";
 inline constexpr const char* kDigitestErrorsMessage = "%d errors in %s";
@@ -49,6 +48,10 @@ inline constexpr const char* kPinTypesLine =
     "\t'%s' Must define pin types ('.') ':' in second line.";
 inline constexpr const char* kInvalidLineLine = "\t'%s' Invalid line %d: '%s'";
 inline constexpr const char* kIncludeDepthLine = "\t'%s' Too many levels of include.";
+// After a pattern's text: the board gave no answer to it (it counts as a failure).
+inline constexpr std::string_view kNoAnswerMark = "\t*** No answer";
+// The character, then the pattern's line.
+inline constexpr const char* kNotHexDigitLine = "\t*** Warning: '%c' is not a hex digit (line=%d)";
 // Levels of include below the outermost pattern file (a file that includes itself stops here).
 inline constexpr int kMaxDigitestIncludeDepth = 8;
 inline constexpr std::string_view kIncludeMarker = "<<<<<<<<<<<<< ";
@@ -79,6 +82,9 @@ int CheckDigitestLines(std::string_view linesText);
 // path + ".out" and writes the total there at the end. `failureCount` grows by the failures of
 // the file and its includes. Returns 0, or 1 when the run stopped on an error already shown.
 int RunDigitest(const std::string& path, std::ofstream& output, int included, int& failureCount);
+
+// Why the pattern file cannot be read, in the system's words (a folder, too); empty when it can.
+std::string PatternFileProblem(const std::string& path);
 
 // The "Select pattern" button with the page's field texts: checks the lines, asks for a file,
 // runs it and reports "%d errors in %s". The failure count, or nothing when no file ran or the

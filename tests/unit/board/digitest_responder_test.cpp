@@ -99,6 +99,27 @@ TEST_F(DigitestFaultTest, WithoutACircuitCcIsUnknown) { EXPECT_EQ(Exchange("CC")
 
 TEST_F(DigitestResponderTest, MalformedPacketsAreRefused) { EXPECT_EQ(Send(":0G0;"), "[x05]\r\n"); }
 
+// On a paced line the board drives and answers each line once it is whole, while the rest of
+// the packet is still coming in: the whole answer is out one line and the ';' after the packet,
+// never sooner than the line allows, rather than a whole packet's time later.
+TEST_F(DigitestResponderTest, OnAPacedLineEachLineIsAnsweredOnceItIsWhole) {
+  const std::string packet = ":" + Slots({1, 2}) + ":" + Slots({0, 1}) + ":" + Slots({1}) + ";";
+  const std::string answer = Send(packet);  // unpaced, for reference
+  BoardSetup setup;
+  std::string error;
+  ASSERT_EQ(setup.scenario.Parse(Circuit(), error), 0) << error;
+  setup.faults.baudPacing = true;
+  Make(std::move(setup));
+  constexpr Duration kChar = OutputQueue::kCharTime;
+  const auto chars = static_cast<long>(packet.size());  // 13
+  board_->Receive(packet, now_);
+  const TimePoint whole = now_ + chars * kChar;
+  board_->Tick(whole);
+  // The first line is known whole when the second one starts, with its fifth character.
+  EXPECT_EQ(board_->TakeOutput(whole + (5 - 1) * kChar), answer.substr(0, chars - 1));
+  EXPECT_EQ(board_->TakeOutput(whole + 5 * kChar), answer.substr(chars - 1));
+}
+
 struct ScenarioErrorCase {
   const char* section;
   const char* error;
