@@ -144,7 +144,7 @@ std::string BaseName(std::string_view path) {
 // at all, its answer may still be on its way: then one more window is given to it, so that the
 // next packet does not take it for its own (acknowledgements carry no packet number). False
 // when the port could not be opened (already shown).
-bool DropStaleInput(bool awaitLateAnswer) {
+bool DropLateAcknowledgements(bool awaitLateAnswer) {
   const auto deadline = std::chrono::steady_clock::now() + kAckWindow;
   if (OpenPort(true) == nullptr) return false;
   portSetPollMode();
@@ -226,7 +226,7 @@ int SendNfcFile(NfcTransferView& view, std::string& status) {
         DataExchangePayload(0, lengthField + static_cast<unsigned>(digits.size()), digits);
     ++summary.sends;
     // A port that cannot be opened has been reported while dropping: the send is refused.
-    if (!DropStaleInput(awaitLateAnswer) || SendCommand(payload, kFramedMode) != 0) {
+    if (!DropLateAcknowledgements(awaitLateAnswer) || SendCommand(payload, kFramedMode) != 0) {
       result = 1;
       break;
     }
