@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/about_dialog.h"
@@ -29,6 +31,9 @@
 #include "log/log.h"
 #include "main_window_fixture.h"
 #include "pages/tab15693.h"
+#include "pages/tabtest.h"
+#include "tabs/mytabctrl.h"
+#include "tabs/page_kind.h"
 
 namespace corvex {
 namespace {
@@ -174,6 +179,39 @@ TEST_F(MainWindowTest, ClearLogLeavesOneBlankAndTheFileUntouched) {
   LogMessage("after");
   EXPECT_THAT(PaneLog(), ElementsAre("after"));
   EXPECT_THAT(FileLog(), Contains("before"));
+}
+
+// Enter goes to the control that has the focus: a button takes it as a click, and where no
+// control takes it nothing happens (no button of the window is the one Enter clicks).
+TEST_F(MainWindowTest, EnterClicksAFocusedButtonAndDoesNothingElsewhere) {
+  StartBoard(3);
+  OpenMainWindow();
+  ClickTab(gui::PageIndex(gui::PageKind::kTest));
+  const gui::Dialog& testPage = PageAt(gui::PageIndex(gui::PageKind::kTest));
+  LogMessage("kept");
+  const std::size_t fileLines = FileLog().size();
+
+  const std::vector<std::pair<const char*, QWidget*>> focusTargets = {
+      {"tab bar", Window().TabHost().TabBar()},
+      {"Test page", &PageAt(gui::PageIndex(gui::PageKind::kTest))},
+      {"String to send", testPage.Control(gui::kStringToSendId)},
+      {"AGC on", Window().Control(gui::kAgcOnId)},
+  };
+  for (const auto& [name, target] : focusTargets) {
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Return);
+    QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_THAT(PaneLog(), Contains("kept")) << name;
+    EXPECT_EQ(FileLog().size(), fileLines) << name;
+    EXPECT_EQ(Window().TabHost().CurrentIndex(), gui::PageIndex(gui::PageKind::kTest)) << name;
+  }
+  EXPECT_THAT(boxes.shown, ::testing::IsEmpty());
+  EXPECT_EQ(Window().IsChecked(gui::kAgcOnId), 0);
+
+  QWidget* clearLog = Window().Control(gui::kClearLogId);
+  clearLog->setFocus();
+  QTest::keyClick(clearLog, Qt::Key_Return);
+  EXPECT_EQ(Window().ItemText(gui::kLogPaneId), " ");
 }
 
 TEST_F(MainWindowTest, TextTypedIntoThePaneGivesWayToTheNextMessage) {

@@ -76,10 +76,13 @@ class CCorvexDlg final : public Dialog {
  protected:
   void OnInitDialog() override;
   void DoDataExchange(DataExchange& exchange) override;
+  // Enter that no control took for itself: a focused button is clicked, nothing else happens.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildLayout();
   void WireControls();
+  void DropDefaultButtons();
 
   void OnExit();
   void OnClearLog();
