@@ -90,6 +90,7 @@ TEST_F(MainWindowTest, StartsWithTheBoardFoundAndTheSwitchesInTheirStartState) {
   EXPECT_THAT(pane, Contains("--> 0108000304FF0000"));
   EXPECT_THAT(pane, Contains("<-- MXD5230 EVM V1.0"));
   EXPECT_THAT(pane, Contains("**** COM Port found! ****"));
+  EXPECT_THAT(pane, Not(Contains(::testing::StartsWith("No board found"))));
   EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -99,7 +100,10 @@ TEST_F(MainWindowTest, OpensWithoutABoardAndLaterCommandsAskForAPort) {
   EXPECT_EQ(PortName(), "");
   const auto pane = PaneLog();
   EXPECT_EQ(pane.front(), "COM12");
-  EXPECT_EQ(pane.back(), "COM0");
+  ASSERT_GE(pane.size(), 2U);
+  EXPECT_EQ(pane[pane.size() - 2], "COM0");
+  EXPECT_EQ(pane.back(), "No board found on COM0 to COM12");
+  EXPECT_EQ(std::count(pane.begin(), pane.end(), pane.back()), 1);
   EXPECT_TRUE(boxes.shown.empty());
 
   ClickMain(gui::kUpdateId);

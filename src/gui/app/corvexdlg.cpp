@@ -26,6 +26,7 @@
 #include "link/port_search.h"
 #include "log/log.h"
 #include "tabs/mytabctrl.h"
+#include "text/format_text.h"
 
 namespace corvex::gui {
 
@@ -194,8 +195,8 @@ void CCorvexDlg::OnInitDialog() {
   ShowControl(kEnableChipId);
   if (namedPort_) {
     SetPortName(*namedPort_);
-  } else {
-    AutoDetectPort();
+  } else if (AutoDetectPort() == 0) {
+    LogNotice(FormatText(kNoBoardFoundMessage, kHighestCandidatePort));
   }
   UpdateData(false);
 }
