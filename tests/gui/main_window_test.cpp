@@ -218,6 +218,22 @@ TEST_F(MainWindowTest, EnterClicksAFocusedButtonAndDoesNothingElsewhere) {
   EXPECT_EQ(Window().ItemText(gui::kLogPaneId), " ");
 }
 
+// Pages of every size share one page area: visiting a page never moves the log pane.
+TEST_F(MainWindowTest, TheLogPaneKeepsItsPlaceAcrossPageSwitches) {
+  StartBoard(3);
+  OpenMainWindow();
+  const QWidget* pane = Window().Control(gui::kLogPaneId);
+  const QRect start = pane->geometry();
+  for (int visit = 1; visit <= gui::kPageCount; ++visit) {
+    const int index = visit % gui::kPageCount;
+    ClickTab(index);
+    QCoreApplication::processEvents();
+    const std::string tab = Window().TabHost().TabBar()->tabText(index).toStdString();
+    EXPECT_EQ(pane->y(), start.y()) << tab;
+    EXPECT_EQ(pane->height(), start.height()) << tab;
+  }
+}
+
 TEST_F(MainWindowTest, TextTypedIntoThePaneGivesWayToTheNextMessage) {
   OpenMainWindow();
   auto* pane = Window().ControlAs<QPlainTextEdit>(gui::kLogPaneId);
