@@ -316,6 +316,14 @@ TEST_F(TestPageTest, AProgramWithErrorsIsReportedAndRunsNothing) {
                           "Invalid keyword 'frobnicate' (" + boxes.chosenFile + ":2)",
                           "Summary: 2 errors found."));
   Click(Page(), gui::kRunTestProgramId);
+  EXPECT_EQ(boxes.Texts().back(), "Load a test program first");
+  EXPECT_THAT(NewLogLines(), IsEmpty());
+}
+
+TEST_F(TestPageTest, RunTpBeforeAnyProgramAsksForOne) {
+  Click(Page(), gui::kRunTestProgramId);
+  ASSERT_THAT(boxes.Texts(), ElementsAre("Load a test program first"));
+  EXPECT_EQ(boxes.shown.front().buttons, BoxButtons::kOk);
   EXPECT_THAT(NewLogLines(), IsEmpty());
 }
 

@@ -161,6 +161,11 @@ void CTabTest::LoadTestProgram() {
 }
 
 void CTabTest::RunTestProgram() {
+  // A load that failed keeps no line either.
+  if (Program().lines.empty()) {
+    ShowMessage(kLoadProgramFirstMessage);
+    return;
+  }
   UpdateData(true);
   corvex::RunTestProgram({sampleNumber_, selfPaceDemo_ != 0});
 }
