@@ -168,6 +168,9 @@ void CTabTest::RunTestProgram() {
   }
   UpdateData(true);
   corvex::RunTestProgram({sampleNumber_, selfPaceDemo_ != 0});
+  // The last box of the run hands the focus back to "Run TP", where Enter would start the run
+  // again.
+  setFocus();
 }
 
 void CTabTest::ShowDigitestSettings(const std::string& timeout, const std::string& lines) {
