@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/about_dialog.h"
@@ -30,6 +32,9 @@
 #include "log/log.h"
 #include "main_window_fixture.h"
 #include "pages/tab15693.h"
+#include "pages/tabtest.h"
+#include "tabs/mytabctrl.h"
+#include "tabs/page_kind.h"
 
 namespace corvex {
 namespace {
@@ -86,6 +91,7 @@ TEST_F(MainWindowTest, StartsWithTheBoardFoundAndTheSwitchesInTheirStartState) {
   EXPECT_THAT(pane, Contains("--> 0108000304FF0000"));
   EXPECT_THAT(pane, Contains("<-- MXD5230 EVM V1.0"));
   EXPECT_THAT(pane, Contains("**** COM Port found! ****"));
+  EXPECT_THAT(pane, Not(Contains(::testing::StartsWith("No board found"))));
   EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -95,7 +101,10 @@ TEST_F(MainWindowTest, OpensWithoutABoardAndLaterCommandsAskForAPort) {
   EXPECT_EQ(PortName(), "");
   const auto pane = PaneLog();
   EXPECT_EQ(pane.front(), "COM12");
-  EXPECT_EQ(pane.back(), "COM0");
+  ASSERT_GE(pane.size(), 2U);
+  EXPECT_EQ(pane[pane.size() - 2], "COM0");
+  EXPECT_EQ(pane.back(), "No board found on COM0 to COM12");
+  EXPECT_EQ(std::count(pane.begin(), pane.end(), pane.back()), 1);
   EXPECT_TRUE(boxes.shown.empty());
 
   ClickMain(gui::kUpdateId);
@@ -175,6 +184,55 @@ TEST_F(MainWindowTest, ClearLogLeavesOneBlankAndTheFileUntouched) {
   LogMessage("after");
   EXPECT_THAT(PaneLog(), ElementsAre("after"));
   EXPECT_THAT(FileLog(), Contains("before"));
+}
+
+// Enter goes to the control that has the focus: a button takes it as a click, and where no
+// control takes it nothing happens (no button of the window is the one Enter clicks).
+TEST_F(MainWindowTest, EnterClicksAFocusedButtonAndDoesNothingElsewhere) {
+  StartBoard(3);
+  OpenMainWindow();
+  ClickTab(gui::PageIndex(gui::PageKind::kTest));
+  const gui::Dialog& testPage = PageAt(gui::PageIndex(gui::PageKind::kTest));
+  LogMessage("kept");
+  const std::size_t fileLines = FileLog().size();
+
+  const std::vector<std::pair<const char*, QWidget*>> focusTargets = {
+      {"tab bar", Window().TabHost().TabBar()},
+      {"Test page", &PageAt(gui::PageIndex(gui::PageKind::kTest))},
+      {"String to send", testPage.Control(gui::kStringToSendId)},
+      {"AGC on", Window().Control(gui::kAgcOnId)},
+  };
+  for (const auto& [name, target] : focusTargets) {
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key_Return);
+    QTest::keyClick(target, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_THAT(PaneLog(), Contains("kept")) << name;
+    EXPECT_EQ(FileLog().size(), fileLines) << name;
+    EXPECT_EQ(Window().TabHost().CurrentIndex(), gui::PageIndex(gui::PageKind::kTest)) << name;
+  }
+  EXPECT_THAT(boxes.shown, ::testing::IsEmpty());
+  EXPECT_EQ(Window().IsChecked(gui::kAgcOnId), 0);
+
+  QWidget* clearLog = Window().Control(gui::kClearLogId);
+  clearLog->setFocus();
+  QTest::keyClick(clearLog, Qt::Key_Return);
+  EXPECT_EQ(Window().ItemText(gui::kLogPaneId), " ");
+}
+
+// Pages of every size share one page area: visiting a page never moves the log pane.
+TEST_F(MainWindowTest, TheLogPaneKeepsItsPlaceAcrossPageSwitches) {
+  StartBoard(3);
+  OpenMainWindow();
+  const QWidget* pane = Window().Control(gui::kLogPaneId);
+  const QRect start = pane->geometry();
+  for (int visit = 1; visit <= gui::kPageCount; ++visit) {
+    const int index = visit % gui::kPageCount;
+    ClickTab(index);
+    QCoreApplication::processEvents();
+    const std::string tab = Window().TabHost().TabBar()->tabText(index).toStdString();
+    EXPECT_EQ(pane->y(), start.y()) << tab;
+    EXPECT_EQ(pane->height(), start.height()) << tab;
+  }
 }
 
 TEST_F(MainWindowTest, TextTypedIntoThePaneGivesWayToTheNextMessage) {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "pages/tab15693.h"
 #include "pages/tabfelica.h"
+#include "pages/tabtest.h"
 #include "protocol_page_fixture.h"
 #include "tabs/page_kind.h"
 
@@ -67,7 +69,8 @@ TEST_F(PageFeliCaBoardTest, PollingListsTheCardsThatAnswerInTheSlots) {
   EXPECT_EQ(page.ItemText(kRequestedData), "");
   EXPECT_EQ(page.ItemText(kCardCount), "2");
 
-  page.EnableControl(kIdm);
+  // The list is open, so that the second card can be chosen.
+  ASSERT_TRUE(page.IsControlEnabled(kIdm));
   QTest::keyClick(page.ControlAs<QComboBox>(kIdm), Qt::Key_Down);
   EXPECT_EQ(page.ItemText(kIdm), "01FE0A0B0C0D0E0F");
   EXPECT_EQ(page.ItemText(kPmm), "0120220427674EFF");
@@ -80,6 +83,27 @@ TEST_F(PageFeliCaBoardTest, PollingListsTheCardsThatAnswerInTheSlots) {
   // Entering the page sets the chip's status control register for FeliCa (0x01) first.
   EXPECT_THAT(Sent(),
               ElementsAre("100001", "100121", "100031011B", "F000", "F1FF", "4401", "4400"));
+  EXPECT_THAT(boxes.shown, IsEmpty());
+}
+
+// In expert mode a Polling goes out without a new Set Protocol; with the chip set up for ISO 15693
+// no card answers it.
+TEST_F(PageFeliCaBoardTest, TheListIsOpenOnlyWhileThePollingBeforeHasFoundCards) {
+  gui::Dialog& page = Page();
+  Click(page, kSetProtocol);
+  Click(page, kExecute);
+  EXPECT_TRUE(page.IsControlEnabled(kIdm));
+
+  ClickTab(gui::PageIndex(gui::PageKind::k15693));
+  Click(PageAt(gui::PageIndex(gui::PageKind::k15693)), gui::kSetProtocolId);
+  ClickTab(gui::PageIndex(gui::PageKind::kTest));
+  Click(PageAt(gui::PageIndex(gui::PageKind::kTest)), gui::kExpertId);
+  ClickTab(gui::PageIndex(gui::PageKind::kFeliCa));
+  Click(page, kExecute);
+  EXPECT_EQ(page.ItemText(kCardCount), "0");
+  EXPECT_EQ(page.ComboCount(kIdm), 0);
+  EXPECT_FALSE(page.IsControlEnabled(kIdm));
+  EXPECT_EQ(Sent().back(), "4400");
   EXPECT_THAT(boxes.shown, IsEmpty());
 }
 

@@ -349,7 +349,33 @@ TEST_F(TestPageTest, AProgramWithErrorsIsReportedAndRunsNothing) {
                           "Invalid keyword 'frobnicate' (" + boxes.chosenFile + ":2)",
                           "Summary: 2 errors found."));
   Click(Page(), gui::kRunTestProgramId);
+  EXPECT_EQ(boxes.Texts().back(), "Load a test program first");
   EXPECT_THAT(NewLogLines(), IsEmpty());
+}
+
+TEST_F(TestPageTest, RunTpBeforeAnyProgramAsksForOne) {
+  Click(Page(), gui::kRunTestProgramId);
+  ASSERT_THAT(boxes.Texts(), ElementsAre("Load a test program first"));
+  EXPECT_EQ(boxes.shown.front().buttons, BoxButtons::kOk);
+  EXPECT_THAT(NewLogLines(), IsEmpty());
+}
+
+// The user presses Enter to close the run's last box; one Enter too many must not start the
+// run again.
+TEST_F(TestPageTest, EnterAfterTheRunsLastBoxDoesNotRunTheProgramAgain) {
+  std::ofstream(dir.Path() / "once.tp") << "send 1201\ninfo Done\n";
+  boxes.chosenFile = (dir.Path() / "once.tp").string();
+  Click(Page(), gui::kNewTestProgramId);
+  Click(Page(), gui::kRunTestProgramId);
+  ASSERT_THAT(boxes.Texts(), ElementsAre("Done"));
+
+  QWidget* focus = Window().focusWidget();
+  ASSERT_NE(focus, nullptr);
+  QTest::keyClick(focus, Qt::Key_Return);
+  QTest::keyClick(focus, Qt::Key_Enter, Qt::KeypadModifier);
+  EXPECT_THAT(boxes.Texts(), ElementsAre("Done"));
+  const std::vector<std::string> sends = NewLogLines();
+  EXPECT_EQ(std::count(sends.begin(), sends.end(), "... send 1201"), 1);
 }
 
 TEST_F(TestPageTest, ASelfPacedDemoOffersSelfPaceDemoChecked) {

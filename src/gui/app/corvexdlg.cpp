@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -25,6 +26,7 @@
 #include "link/port_search.h"
 #include "log/log.h"
 #include "tabs/mytabctrl.h"
+#include "text/format_text.h"
 
 namespace corvex::gui {
 
@@ -186,16 +188,35 @@ void CCorvexDlg::OnInitDialog() {
     tabHost_->InsertItem(index, kTabTexts.at(static_cast<std::size_t>(index)));
   }
   tabHost_->Init();
+  DropDefaultButtons();
   g_pMainDlg = this;
   ShowPortList();
   SetItemText(kEnableChipId, kEnableChipMessage);
   ShowControl(kEnableChipId);
   if (namedPort_) {
     SetPortName(*namedPort_);
-  } else {
-    AutoDetectPort();
+  } else if (AutoDetectPort() == 0) {
+    LogNotice(FormatText(kNoBoardFoundMessage, kHighestCandidatePort));
   }
   UpdateData(false);
+}
+
+// A dialog clicks its default button on Enter wherever the focus is, and it makes its first
+// button, and each button that has had the focus, that default: Enter on the tab bar cleared the
+// log pane. So no button of the window is ever a default button; keyPressEvent gives Enter to the
+// focused button alone.
+void CCorvexDlg::DropDefaultButtons() {
+  for (QPushButton* button : findChildren<QPushButton*>()) {
+    if (button->window() == this) button->setAutoDefault(false);
+  }
+}
+
+void CCorvexDlg::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
+    Dialog::keyPressEvent(event);
+    return;
+  }
+  if (auto* button = qobject_cast<QPushButton*>(focusWidget())) button->click();
 }
 
 void CCorvexDlg::ShowLogText(const std::string& text) {

@@ -47,6 +47,8 @@ inline constexpr int kMainDialogResource = 102;
 // that loses 32 pixels to a panel.
 inline constexpr QSize kDefaultWindowSize{1180, 720};
 inline constexpr const char* kMainCaption = "MXD5230 EVM Control";
+// Logged once when the start-up search has found no board, with the highest port it tried.
+inline constexpr const char* kNoBoardFoundMessage = "No board found on COM0 to COM%d";
 
 // The IRQ status boxes from bit 0x80 down to bit 0x01, and the FIFO boxes High, Low, # Full.
 inline constexpr std::array<int, 8> kIrqBoxIds = {kIrqTxId,  kIrqRxId,       kIrqFifoId,
@@ -76,10 +78,13 @@ class CCorvexDlg final : public Dialog {
  protected:
   void OnInitDialog() override;
   void DoDataExchange(DataExchange& exchange) override;
+  // Enter that no control took for itself: a focused button is clicked, nothing else happens.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void BuildLayout();
   void WireControls();
+  void DropDefaultButtons();
 
   void OnExit();
   void OnClearLog();

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEventLoop>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -261,6 +262,15 @@ void Dialog::reject() {
 }
 
 void Dialog::OnCancel() { QDialog::reject(); }
+
+void Dialog::keyPressEvent(QKeyEvent* event) {
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && !isWindow()) {
+    event->ignore();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
 
 QComboBox* NewDropDownCombo(QWidget* parent) {
   auto* combo = new QComboBox(parent);

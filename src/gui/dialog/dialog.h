@@ -108,6 +108,9 @@ class Dialog : public QDialog {
     ConnectClick(id, [this, handler] { (static_cast<Derived*>(this)->*handler)(); });
   }
 
+  // A page inside another window leaves Enter to that window; a window takes it as dialogs do.
+  void keyPressEvent(QKeyEvent* event) override;
+
   virtual void OnInitDialog() {}
   virtual void DoDataExchange(DataExchange& /*exchange*/) {}
   virtual void OnTimer(int /*id*/) {}

@@ -123,6 +123,8 @@ void CTabFeliCa::ShowPolling(const std::string& reply) {
   ShowIdentifiers(kIdm, Idms(cards));
   cardCount_ = FormatText("%d", static_cast<int>(cards.size()));
   SetFeliCaCardTable(std::move(cards));
+  // Every card found can be chosen in the list; with none there is nothing to choose.
+  EnableControl(kIdm, !FeliCaCardTable().empty());
   if (FeliCaCardTable().empty()) {
     idm_.clear();
     pmm_.clear();

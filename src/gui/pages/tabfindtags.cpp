@@ -133,6 +133,11 @@ void CTabFindTags::BuildLayout() {
   auto* page = new QVBoxLayout(this);
   page->addLayout(groups, 1);
   page->addLayout(buttons);
+
+  // Entering the page hides them, so no one sees them; shown until then, they would make the page
+  // area taller than any page needs until the first visit, which would then move the log pane.
+  HideGroup(kBrisaGroup);
+  HideGroup(kEpcGroup);
 }
 
 void CTabFindTags::DoDataExchange(DataExchange& exchange) {

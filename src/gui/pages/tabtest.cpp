@@ -162,6 +162,11 @@ void CTabTest::LoadTestProgram() {
 }
 
 void CTabTest::RunTestProgram() {
+  // A load that failed keeps no line either.
+  if (Program().lines.empty()) {
+    ShowMessage(kLoadProgramFirstMessage);
+    return;
+  }
   UpdateData(true);
   // Before anything is sent: a second station in this folder is told who holds the files.
   const bool holdsReports = ProgramWritesReports(Program());
@@ -173,6 +178,9 @@ void CTabTest::RunTestProgram() {
   }
   corvex::RunTestProgram({sampleNumber_, selfPaceDemo_ != 0});
   if (holdsReports) ReleaseReportFiles();
+  // The last box of the run hands the focus back to "Run TP", where Enter would start the run
+  // again.
+  setFocus();
 }
 
 void CTabTest::ShowDigitestSettings(const std::string& timeout, const std::string& lines) {

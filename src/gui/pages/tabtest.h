@@ -3,12 +3,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "dialog/dialog.h"
 
 namespace corvex::gui {
 
 inline constexpr int kTestPageResource = 131;
+inline constexpr std::string_view kLoadProgramFirstMessage = "Load a test program first";
 
 enum TestPageId : int {
   kGetFirmwareVersionId = 1011,
