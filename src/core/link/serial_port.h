@@ -40,8 +40,8 @@ class SerialPort {
  public:
   SerialPort() = default;
 
-  // Opens an existing device for reading and writing, for this process alone (the terminal's
-  // exclusive mode plus an advisory lock, which also holds against root), and sets it raw,
+  // Opens an existing device for reading and writing, for this process alone (an advisory lock
+  // on the device, which holds against root too and goes with the process), and sets it raw,
   // 115200 bit/s, 8N1. Never creates a file. Check IsOpen(); when it failed, `error` (if given)
   // gets the system's reason as an errno value, EBUSY when another program holds the port.
   static SerialPort Open(const std::string& devicePath, int* error = nullptr);
