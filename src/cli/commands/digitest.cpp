@@ -11,6 +11,7 @@
 
 #include "commands/commands.h"
 #include "session.h"
+#include "stop_signals.h"
 
 namespace corvex::cli {
 namespace {
@@ -24,7 +25,8 @@ bool IsWholeNumber(const std::string& text) {
 }
 
 int RunPatternFile(const std::string& path, const DigitestSettings& settings, Session& session) {
-  if (!session.ChoosePort()) return kExitUsage;
+  const StopSignals signals;
+  if (!session.ChoosePort()) return StopSignals::Requested() ? FinishInterrupted() : kExitUsage;
   DigitestOptions() = settings;
   SetDigitestCancelFlag(0);
   int failures = 0;
@@ -35,6 +37,7 @@ int RunPatternFile(const std::string& path, const DigitestSettings& settings, Se
     const std::string written = path + std::string(suffix);
     if (std::filesystem::exists(written)) std::cout << written << '\n';
   }
+  if (StopSignals::Requested()) return FinishInterrupted();
   if (result != 0) return kExitUsage;
   return failures == 0 ? kExitDone : kExitFailed;
 }
@@ -78,8 +81,11 @@ constinit const Command kDigitestCommand = {
         "  --timeout S  seconds to wait for the board's answer to a packet (default 1)\n"
         "  --lines N    lines per packet, 1 to 64 (default 4)\n"
         "\n"
+        "SIGINT or SIGTERM stops the run once the packet under way has had its answer; the\n"
+        "log says so and is closed. A second signal ends the program at once.\n"
+        "\n"
         "Exit status: 0 when no pattern failed, 1 when some did, 2 when the run stopped on an\n"
-        "error (shown on stderr) or could not start.\n",
+        "error (shown on stderr) or could not start, 3 when a signal stopped it.\n",
     .options = kDigitestOptions,
     .parse = &ParseDigitest,
 };

@@ -14,11 +14,10 @@
 #include "script/program_runner.h"
 #include "script/program_store.h"
 #include "session.h"
+#include "stop_signals.h"
 
 namespace corvex::cli {
 namespace {
-
-constexpr int kExitStopped = 3;
 
 constexpr std::array kRunOptions = {OptionSpec{"--answer", "ANSWER"},
                                     OptionSpec{"--junit", "FILE"}};
@@ -48,6 +47,7 @@ bool WriteJUnit(const std::string& fileName, const std::string& xml) {
 
 int RunProgram(const RunRequest& request, Session& session) {
   if (request.answer) session.Shell().AnswerBoxesWith(*request.answer);
+  const StopSignals signals;
   // Without a board the program still runs, up to its first command (which is refused).
   static_cast<void>(session.ChoosePort());
   const auto start = std::chrono::steady_clock::now();
@@ -63,7 +63,7 @@ int RunProgram(const RunRequest& request, Session& session) {
       status == kExitDone) {
     status = kExitFailed;
   }
-  return status;
+  return StopSignals::Requested() ? FinishInterrupted() : status;
 }
 
 // Loads the program here, so that a program with errors exits 2 before any port is searched.
@@ -106,8 +106,13 @@ constinit const Command kRunCommand = {
         "  --junit FILE     also write the run as JUnit XML: one test case per error counter,\n"
         "                   one per program file for the checks outside any counter\n"
         "\n"
+        "SIGINT or SIGTERM stops the run once the exchange under way has ended: the log\n"
+        "says so and is closed, and the JUnit report counts the stop as an error. A second\n"
+        "signal ends the program at once.\n"
+        "\n"
         "Exit status: 0 when no check failed, 1 when a check failed, 2 when the program did\n"
-        "not load, 3 when the run stopped early (a command that could not be sent, Cancel).\n",
+        "not load, 3 when the run stopped early (a command that could not be sent, Cancel, a\n"
+        "signal).\n",
     .options = kRunOptions,
     .parse = &ParseRun,
 };

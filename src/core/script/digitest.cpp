@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/link.h"
+#include "link/stop_request.h"
 #include "log/log.h"
 #include "script/digitest_format.h"
 #include "script/digitest_results.h"
@@ -24,6 +25,9 @@ struct DigitestState {
 };
 
 DigitestState digitest;
+
+// "Cancel" on the page, or a stop request (a signal to corvex-cli).
+bool Cancelled() { return digitest.cancelFlag != 0 || StopRequested(); }
 
 constexpr std::string_view kPatternFilter = "Test Program (*.tpat)|*.tpat|All Files (*.*)|*.*||";
 constexpr int kProgressEvery = 5000;
@@ -212,7 +216,7 @@ void DigitestRun::FirstPass() {
 
 DigitestRun::Step DigitestRun::SecondPass() {
   std::string raw;
-  while (digitest.cancelFlag == 0 && file_.Next(raw)) {
+  while (!Cancelled() && file_.Next(raw)) {
     const Step step = Line(raw);
     if (step != Step::kGoOn) return step;
   }
@@ -514,7 +518,7 @@ void DigitestRun::Compare(const PacketLine& line, Bits returned) {
 }
 
 int DigitestRun::Finish() {
-  if (!packet_.empty()) SendPacket();
+  if (!packet_.empty() && !Cancelled()) SendPacket();
   if (boardAsked_ && SendCommand(kEndTestText, kUnframedMode) == 0) {
     std::string answer;
     ReadReply(answer, 1);
@@ -528,7 +532,7 @@ int DigitestRun::Finish() {
     out_ << kTotalRule << '\n' << "Total of " << callerFailures_ << " errors.\n";
     out_.close();
   }
-  const bool cancelled = digitest.cancelFlag != 0;
+  const bool cancelled = Cancelled();
   const bool answered = static_cast<std::size_t>(patternCounter_) == patterns_.size();
   WriteSignalFile(sigPath, table, answered && !cancelled && timeStep_ > 0);
   if (cancelled) return 1;

@@ -98,6 +98,8 @@ std::string StopReason(RunEnd end) {
       return "stopped: a command could not be sent";
     case RunEnd::kWordTooLong:
       return "stopped: a word too long";
+    case RunEnd::kInterrupted:
+      return "interrupted by a signal";
     case RunEnd::kCompleted:
       break;
   }

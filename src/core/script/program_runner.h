@@ -46,6 +46,7 @@ enum class RunEnd {
   kCancelled,    // Cancel in a box of the run
   kSendFailed,   // a command could not be sent
   kWordTooLong,  // a line held a word longer than a run-time word may be
+  kInterrupted,  // a stop request (link/stop_request.h) came before the line
 };
 
 // One check line that failed.

@@ -12,6 +12,7 @@
 
 #include "link/hex_field.h"
 #include "link/link.h"
+#include "link/stop_request.h"
 #include "log/log.h"
 #include "protocols/nfc/requests.h"
 #include "text/format_text.h"
@@ -133,6 +134,11 @@ int SendNfcFile(NfcTransferView& view, std::string& status) {
       break;
     }
     if (!ReadNfcAckTimed(answer)) ++summary.unacknowledged;
+    // Stopped with packets still to send: the transfer failed, as after a refused send.
+    if (StopRequested() && !file.eof()) {
+      result = 1;
+      break;
+    }
     if (file.eof()) break;
     file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     const auto count = static_cast<std::size_t>(file.gcount());

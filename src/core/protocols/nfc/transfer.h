@@ -49,7 +49,8 @@ struct NfcSendSummary {
   int unacknowledged = 0;
   int seconds = 0;
   double rate = 0;
-  bool refused = false;  // the reader link refused a send, which ended the transfer
+  // The reader link refused a send, or a stop request came, and the transfer ended there.
+  bool refused = false;
 };
 
 // The lines a transfer's log ends with: "DONE; ..." ("INCOMPLETE; ..." when a packet went
@@ -86,10 +87,11 @@ class NfcTransferView {
 
 // Sends the file named by NfcParams' file name to the target. Returns 9 when the file cannot be
 // opened (nothing sent, nothing shown: the caller words it), 1 when the header would be too long
-// for the receiver (shown, nothing sent) or the reader link refused a send, else 0. `status` is
+// for the receiver (shown, nothing sent), the reader link refused a send or a stop request
+// (link/stop_request.h) ended the transfer with packets still to send, else 0. `status` is
 // emptied first; once the transfer has run it holds kSentStatus when every packet was
 // acknowledged, kLostStatus when some were not (they are not sent again), kFailedStatus after a
-// refused send.
+// refused send or a stop.
 int SendNfcFile(NfcTransferView& view, std::string& status);
 
 // Where the receiver reads the board's output and sends its answers.
