@@ -1,5 +1,5 @@
 // corvex-cli when something outside it stops: a signal in the middle of a run or a pattern
-// file, a run killed outright.
+// file, a run killed outright, a board that goes away during a run and comes back.
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -153,6 +153,36 @@ TEST_F(StoppedCliTest, APortHeldByARunIsBusyAndOpensAgainOnceTheRunIsKilled) {
   const auto again = testing::RunProcess(CORVEX_CLI_EXECUTABLE,
                                          CliArguments({"--log", "second.log", "send", "120C"}));
   EXPECT_EQ(again.exitStatus, 0) << again.err;
+}
+
+TEST_F(StoppedCliTest, ARunGoesOnWithABoardStartedAgainOnItsPortDuringAWait) {
+  StartBoard();
+  const fs::path lostDevice = fs::read_symlink(board->LinkPath());
+  std::ofstream(dir.Path() / "program.tp") << "send 120C\nwait 3\nsend 121C\n";
+  testing::InteractiveProcess run(CORVEX_CLI_EXECUTABLE,
+                                  {"--port-dir", dir.Path().string(), "--port", "COM3",
+                                   "--reply-timeout", "3000", "run", "program.tp"});
+  ASSERT_TRUE(LogShows("... wait 3"));
+  board->Kill();
+  board = std::make_unique<testing::BoardProcess>(dir.Path(), 3,
+                                                  std::vector<std::string>{"--trace", "trace2"});
+  const fs::path backDevice = fs::read_symlink(board->LinkPath());
+  ASSERT_NE(backDevice, lostDevice);
+  const auto result = run.Finish();
+
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(dir.ReadFile("trace2"), "0109000304121C0000\n");
+  const std::vector<std::string> log = Log();
+  EXPECT_THAT(log, Contains("Lost the link on COM3 (" + board->LinkPath().string() + " -> " +
+                            lostDevice.string() +
+                            "): Input/output error; the next exchange opens the port again"));
+  EXPECT_THAT(log, Not(Contains("*** Read TIMEOUT ***")));
+  // The frame is logged again as it goes out on the port opened anew, and its reply follows.
+  const auto resent = std::find(log.rbegin(), log.rend(), "--> 0109000304121C0000");
+  ASSERT_NE(resent, log.rend());
+  EXPECT_EQ(*std::next(resent), "COM3");
+  ASSERT_NE(resent, log.rbegin());
+  EXPECT_THAT(*std::prev(resent), ::testing::StartsWith("<-- "));
 }
 
 }  // namespace

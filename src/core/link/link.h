@@ -55,9 +55,11 @@ struct SecretSpan {
 // (extra + 1) / 2 to the length.
 std::string BuildFrame(std::string_view payload, int extra = 0);
 
-// Sends one command; returns 0 when it was handed to the port (even if the write then failed,
-// which is logged) and 1 when it was refused (already shown and logged). A port that hung up or
-// failed is reported once and closed, so that the next exchange opens it again.
+// Sends one command; returns 0 when it went out whole, 1 when it was refused (already shown and
+// logged) or could not be written (logged), so that no one waits for a reply to it. A port that
+// hung up or failed is reported once and closed, so that the next exchange opens it again; when
+// the loss shows as the command is written, before a character of it went out, the port is
+// opened again at once and the command written there once.
 int SendCommand(std::string_view payload, int mode, int extra = 0,
                 std::optional<SecretSpan> secret = std::nullopt);
 
@@ -116,7 +118,7 @@ void ResetLink();
 
 namespace detail {
 // Lets the port search exchange over a port it has opened itself, the device of `name`.
-void AttachPort(SerialPort port, std::string name);
+void AttachPort(SerialPort port, const std::string& name);
 void StorePortName(std::string name);
 }  // namespace detail
 

@@ -116,13 +116,19 @@ SerialPort::Wait SerialPort::WaitFor(short events, int timeoutMs) {
   }
 }
 
-bool SerialPort::Write(std::string_view text) {
+bool SerialPort::Write(std::string_view text, std::size_t* written) {
+  std::size_t count = 0;
+  const bool whole = WriteCounting(text, count);
+  if (written != nullptr) *written = count;
+  return whole;
+}
+
+bool SerialPort::WriteCounting(std::string_view text, std::size_t& written) {
   if (fd_ < 0 || failed_) return false;
   const auto deadline =
       Clock::now() +
       std::chrono::milliseconds(timeouts_.writeMultiplier * static_cast<long long>(text.size()) +
                                 timeouts_.writeConstant);
-  std::size_t written = 0;
   while (written < text.size()) {
     const ssize_t count = Posix().write(fd_, text.data() + written, text.size() - written);
     if (count > 0) {

@@ -65,8 +65,10 @@ class SerialPort {
   // blocked meanwhile, and this is its chance to show that it is waiting.
   void SetWaitTick(std::function<void()> tick) { waitTick_ = std::move(tick); }
 
-  // Writes all of `text`; false when the write failed, was short or timed out.
-  bool Write(std::string_view text);
+  // Writes all of `text`; false when the write failed, was short or timed out. `written` (if
+  // given) gets how many characters went out, so that a caller can tell a frame that never
+  // left from one cut short.
+  bool Write(std::string_view text, std::size_t* written = nullptr);
 
   // Reads at most `size` characters under the time-out set; returns how many arrived.
   std::size_t Read(char* buffer, std::size_t size);
@@ -81,6 +83,8 @@ class SerialPort {
 
  private:
   explicit SerialPort(int fd) : fd_(fd) {}
+
+  bool WriteCounting(std::string_view text, std::size_t& written);
 
   enum class Wait { kReady, kTimedOut, kBroken };
   // Waits up to `timeoutMs` (-1: no limit) for `events`; kBroken after failing the port.
