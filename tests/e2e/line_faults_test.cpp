@@ -295,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "corvex-cli: round 2, 14443B: Failed to open port COM3",
                  "corvex-cli: round 2, FeliCa: Failed to open port COM3",
                  "corvex-cli: stopped after 2 rounds: the board cannot be reached"},
-                {"--> 010900030444000000", "COM3", "Failed to open port COM3",
+                // The FeliCa set-up ends at its first write.
+                {"--> 010A0003041001210000", "COM3", "Failed to open port COM3",
                  "COM3 ({link}): missing"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -432,7 +432,8 @@ TEST_P(FindTagsFaultTest, OneRoundThenStop) {
   boxes.whileShown = [] { QTest::qWait(250); };
   Click(page, kRun);
   page.TagSearchTick(kSearchTimer);
-  Click(page, kRun);
+  // A search that lost its port has stopped by itself.
+  if (page.ItemText(kRun) == kStopCaption) Click(page, kRun);
   std::vector<std::string> shown;
   for (const int id : {kCount15693, kCount14443A, kCount14443B, kCountFeliCa, kRun}) {
     shown.push_back(page.ItemText(id));
@@ -463,12 +464,14 @@ const FaultRow kFindTagsRows[] = {
      {},
      {kFindTags14443BRequest, kFindTags14443BReply},
      {"3", "3", "2", "1", "Run", "timer stopped"}},
-    // Gone after FeliCa's first write: its next two exchanges each report the port, once each,
-    // with no round started inside the boxes.
+    // Gone after FeliCa's first write: its next write reports the port, with no round started
+    // inside the box, and the search stops there.
     {"BoardExitsMidRound",
      {"--exit-after", "10"},
-     {"Failed to open port COM3", "Failed to open port COM3"},
-     LostBefore("--> 010C000304100021011B0000"),
+     {"Failed to open port COM3"},
+     {"Lost the link on COM3 ($LOST): hang-up; the next exchange opens the port again",
+      "--> 010C000304100021011B0000", "COM3", "Failed to open port COM3", "COM3 ($COM3): missing",
+      "Search stopped: port COM3 cannot be opened"},
      {"3", "3", "2", "0", "Run", "timer stopped"},
      true},
 };

@@ -29,6 +29,7 @@ struct LinkState {
   int chipEnabledFlag = 1;
   std::optional<int> replyWaitLimit;
   int exchangeDepth = 0;
+  bool openFailed = false;
 };
 
 LinkState link;
@@ -48,6 +49,7 @@ void Adopt(SerialPort port, const std::string& name) {
   port.SetWaitTick([] { CurrentShell().ExchangeWaiting(); });
   link.port = std::move(port);
   link.openPortDescription = DescribePort(name);
+  link.openFailed = false;
 }
 
 // A port that hung up or failed stays broken; it is reported once and closed, so that the next
@@ -209,6 +211,7 @@ int PollReply(std::string& reply, std::size_t size) {
 
 SerialPort* OpenPort(bool quick) {
   if (link.port.IsOpen()) return &link.port;
+  link.openFailed = true;
   if (link.portName.size() < 3) {
     ShowError(kSelectPortMessage);
     return nullptr;
@@ -226,6 +229,8 @@ SerialPort* OpenPort(bool quick) {
   Adopt(std::move(port), link.portName);
   return &link.port;
 }
+
+bool PortOpenFailed() { return link.openFailed; }
 
 void portSetReadMode() {
   LogMessage("portSetReadMode");

@@ -82,6 +82,10 @@ int PollReply(std::string& reply, std::size_t size = kReplyCapacity);
 // when it cannot be opened (already shown, and why logged as a notice).
 SerialPort* OpenPort(bool quick);
 
+// Whether the last time a port had to be opened, none could be (no port chosen, or the device
+// refused); false again once one opens.
+bool PortOpenFailed();
+
 // Time-out sets for bulk transfers; they last until another is applied or the port reopens.
 // Without an open port they do nothing.
 void portSetReadMode();
