@@ -21,6 +21,9 @@ using CommandRun = std::function<int(Session&)>;
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+// Stopped early: by a signal, or (for a test program) by a command that could not be sent or
+// by Cancel.
+inline constexpr int kExitStopped = 3;
 
 struct Command {
   std::string_view name;

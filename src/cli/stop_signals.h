@@ -1,6 +1,7 @@
-// SIGINT and SIGTERM as a request to stop once the work under way is whole: the first one sets
-// a flag that the command polls; a second one, with the default action back, ends the program at
-// once. The previous actions come back when the object goes.
+// SIGINT and SIGTERM as a request to stop once the work under way is whole: the first one makes
+// the core's stop request (link/stop_request.h), which the command and the core's loops poll; a
+// second one, with the default action back, ends the program at once. The previous actions come
+// back when the object goes.
 #pragma once
 
 #include <signal.h>  // NOLINT(modernize-deprecated-headers): sigaction is POSIX, not C++
@@ -20,5 +21,9 @@ class StopSignals {
   struct sigaction previousInt_ {};
   struct sigaction previousTerm_ {};
 };
+
+// Ends a command that a signal stopped: closes the port, logs (and shows on stderr) that the run
+// was interrupted and by which signal, closes the log file, and returns kExitStopped.
+int FinishInterrupted();
 
 }  // namespace corvex::cli

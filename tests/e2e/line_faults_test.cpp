@@ -14,7 +14,9 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "board_process.h"
@@ -53,6 +55,7 @@ class LineFaultTest : public ::testing::Test {
     if (!scenario.empty()) options = {"--scenario", scenario.string()};
     options.insert(options.end(), rowOptions.begin(), rowOptions.end());
     board.emplace(dir.Path(), 3, options);
+    device = fs::read_symlink(board->LinkPath()).string();
   }
 
   // corvex-cli on the board's port, its reads cut short as above.
@@ -64,11 +67,15 @@ class LineFaultTest : public ::testing::Test {
     return result;
   }
 
-  // `text` with "{link}" standing for the link of the board's port.
+  // `text` with "{link}" standing for the link of the board's port and "{device}" for the
+  // device it led to while the board ran.
   [[nodiscard]] std::string WithLink(std::string text) const {
-    const std::string link = (dir.Path() / "COM3").string();
-    for (std::size_t at; (at = text.find("{link}")) != std::string::npos;) {
-      text.replace(at, 6, link);
+    for (const auto& [name, value] :
+         {std::pair<std::string_view, std::string>{"{link}", (dir.Path() / "COM3").string()},
+          {"{device}", device}}) {
+      for (std::size_t at; (at = text.find(name)) != std::string::npos;) {
+        text.replace(at, name.size(), value);
+      }
     }
     return text;
   }
@@ -99,11 +106,13 @@ class LineFaultTest : public ::testing::Test {
 
   testing::TempDir dir;
   std::optional<testing::BoardProcess> board;
+  std::string device;
 };
 
-// What a board that exits leaves the host to say: its line hung up. Its link is gone by then.
+// What a board that exits leaves the host to say: its line hung up. Its link is gone by then;
+// the line names the device the port was opened on.
 const std::string kLost =
-    "Lost the link on COM3 ({link}): hang-up; the next exchange opens the port again";
+    "Lost the link on COM3 ({link} -> {device}): hang-up; the next exchange opens the port again";
 
 // ---------------------------------------------------------------------------------------------
 // One-shot commands of the protocol modules and the register commands.
@@ -286,7 +295,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "corvex-cli: round 2, 14443B: Failed to open port COM3",
                  "corvex-cli: round 2, FeliCa: Failed to open port COM3",
                  "corvex-cli: stopped after 2 rounds: the board cannot be reached"},
-                {"--> 010900030444000000", "COM3", "Failed to open port COM3",
+                // The FeliCa set-up ends at its first write.
+                {"--> 010A0003041001210000", "COM3", "Failed to open port COM3",
                  "COM3 ({link}): missing"}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -267,6 +267,30 @@ TEST_F(NfcPeersCliTest, LostOrLateAcknowledgementsAreNeverReportedAsDone) {
   }
 }
 
+// Every acknowledgement late, so that each packet takes the sender's whole wait for it.
+TEST_F(NfcPeersCliTest, ASignalEndsTheTransferAfterThePacketUnderWayAndExitsThree) {
+  StartPeers({"--ack-delay", "150"});
+  const std::string path = dir.WriteBinaryFile("slow.bin", 74 * 200);
+  testing::InteractiveProcess sender(CORVEX_CLI_EXECUTABLE,
+                                     {"--port-dir", dir.Path().string(), "--port", "COM3", "--log",
+                                      Path("sender.log"), "nfc-send", path});
+  EXPECT_THAT(sender.ReadLine(), HasSubstr(path));
+  for (int i = 0; i < 1000 && dir.ReadFile("sender.log").find(path) == std::string::npos; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  sender.Signal(SIGTERM);
+  const auto result = sender.Finish();
+
+  EXPECT_EQ(result.exitStatus, 3) << result.err;
+  EXPECT_THAT(result.err, HasSubstr("corvex-cli: Interrupted by SIGTERM; the run stopped\n"));
+  EXPECT_THAT(result.out, StartsWith("INCOMPLETE; "));
+  EXPECT_THAT(result.out, Not(HasSubstr(" 14800 bytes")));
+  const std::string log = dir.ReadFile("sender.log");
+  EXPECT_THAT(log, ::testing::EndsWith("\tInterrupted by SIGTERM; the run stopped\r\n"));
+  StopTarget();
+}
+
 // An initiator that is no corvex-cli sends headers naming places outside the folder.
 TEST_F(NfcPeersCliTest, HeadersNamingOtherFoldersWriteOnlyIntoTheFolder) {
   ASSERT_FALSE(std::filesystem::exists("/etc/x"));

@@ -222,6 +222,22 @@ TEST_F(FindTagsPageTest, SelectAllSetsAndClearsEveryProtocolHiddenOnesIncluded) 
   }
 }
 
+// A search the user could not stop between back-to-back boxes would hold the window.
+TEST_F(FindTagsPageTest, ABoardGoneDuringASearchStopsItAfterOneBoxAndTheLogSaysWhy) {
+  Open();
+  Click(Page(), kRun);
+  Tick();
+  ASSERT_THAT(boxes.shown, IsEmpty());
+  KillBoard();
+  Tick();
+  EXPECT_THAT(boxes.Texts(), ElementsAre("Failed to open port COM3"));
+  EXPECT_EQ(Page().ItemText(kRun), "Run");
+  EXPECT_EQ(TagSearchRunningFlag(), 0);
+  // The pane shows the log again, the reason last.
+  EXPECT_EQ(PaneLog().back(), "Search stopped: port COM3 cannot be opened");
+  EXPECT_EQ(FileLog().back(), "Search stopped: port COM3 cannot be opened");
+}
+
 TEST_F(FindTagsPageTest, LeavingThePageStopsTheSearchBetweenTicks) {
   Open();
   Click(Page(), kRun);

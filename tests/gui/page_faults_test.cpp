@@ -54,8 +54,10 @@ constexpr int kReplyWaitMs = 400;
 // Far beyond what any row takes with the limit above: a row that gets there hangs.
 constexpr auto kRowLimit = 30s;
 
-// Stand in row texts for the port's device path and for the test's own directory.
+// Stand in row texts for the port's device path, for it with the device it led to while the
+// board ran, and for the test's own directory.
 constexpr std::string_view kDevice = "$COM3";
+constexpr std::string_view kLostDevice = "$LOST";
 constexpr std::string_view kDir = "$DIR";
 
 // One fault of the board's and what the user sees of it.
@@ -89,6 +91,9 @@ class FaultTable : public Base, public ::testing::WithParamInterface<FaultRow> {
 
   [[nodiscard]] std::vector<std::string> Resolved(std::vector<std::string> lines) const {
     for (std::string& line : lines) {
+      if (const auto at = line.find(kLostDevice); at != std::string::npos) {
+        line.replace(at, kLostDevice.size(), Device() + " -> " + this->BoardDevice());
+      }
       if (const auto at = line.find(kDevice); at != std::string::npos) {
         line.replace(at, kDevice.size(), Device());
       }
@@ -130,7 +135,7 @@ std::vector<std::string> TimedOut(std::string frame) {
   return {std::move(frame), "*** Read TIMEOUT ***"};
 }
 std::vector<std::string> LostBefore(std::string frame) {
-  return {"Lost the link on COM3 ($COM3): hang-up; the next exchange opens the port again",
+  return {"Lost the link on COM3 ($LOST): hang-up; the next exchange opens the port again",
           std::move(frame), "COM3", "Failed to open port COM3", "COM3 ($COM3): missing"};
 }
 
@@ -188,7 +193,7 @@ const FaultRow k15693Rows[] = {
     {"BoardExitsAfterSetProtocol",
      {"--exit-after", "4"},
      {"Failed to open port COM3", "Failed to open port COM3"},
-     {"Lost the link on COM3 ($COM3): hang-up; the next exchange opens the port again",
+     {"Lost the link on COM3 ($LOST): hang-up; the next exchange opens the port again",
       kInventoryFrame, "COM3", "Failed to open port COM3", "COM3 ($COM3): missing", kReadBlockFrame,
       "COM3", "Failed to open port COM3", "COM3 ($COM3): missing"},
      {"0", "", ""},
@@ -400,7 +405,7 @@ const FaultRow kRegistersRows[] = {
     {"BoardExitsAfterEnteringThePage",
      {"--exit-after", "3"},
      {"Failed to open port COM3", "Failed to open port COM3"},
-     {"Lost the link on COM3 ($COM3): hang-up; the next exchange opens the port again",
+     {"Lost the link on COM3 ($LOST): hang-up; the next exchange opens the port again",
       "top update", kRegistersFirstRead, "COM3", "Failed to open port COM3",
       "COM3 ($COM3): missing", kRegistersFirstRead},
      {"87", "", "C2"},
@@ -427,7 +432,8 @@ TEST_P(FindTagsFaultTest, OneRoundThenStop) {
   boxes.whileShown = [] { QTest::qWait(250); };
   Click(page, kRun);
   page.TagSearchTick(kSearchTimer);
-  Click(page, kRun);
+  // A search that lost its port has stopped by itself.
+  if (page.ItemText(kRun) == kStopCaption) Click(page, kRun);
   std::vector<std::string> shown;
   for (const int id : {kCount15693, kCount14443A, kCount14443B, kCountFeliCa, kRun}) {
     shown.push_back(page.ItemText(id));
@@ -458,12 +464,14 @@ const FaultRow kFindTagsRows[] = {
      {},
      {kFindTags14443BRequest, kFindTags14443BReply},
      {"3", "3", "2", "1", "Run", "timer stopped"}},
-    // Gone after FeliCa's first write: its next two exchanges each report the port, once each,
-    // with no round started inside the boxes.
+    // Gone after FeliCa's first write: its next write reports the port, with no round started
+    // inside the box, and the search stops there.
     {"BoardExitsMidRound",
      {"--exit-after", "10"},
-     {"Failed to open port COM3", "Failed to open port COM3"},
-     LostBefore("--> 010C000304100021011B0000"),
+     {"Failed to open port COM3"},
+     {"Lost the link on COM3 ($LOST): hang-up; the next exchange opens the port again",
+      "--> 010C000304100021011B0000", "COM3", "Failed to open port COM3", "COM3 ($COM3): missing",
+      "Search stopped: port COM3 cannot be opened"},
      {"3", "3", "2", "0", "Run", "timer stopped"},
      true},
 };
@@ -530,7 +538,7 @@ const FaultRow kTestProgramRows[] = {
     {"BoardExitsAfterTheFirstCommand",
      {"--exit-after", "1"},
      {"Failed to open port COM3"},
-     {"Lost the link on COM3 ($COM3): hang-up; the next exchange opens the port again", "... ? 01",
+     {"Lost the link on COM3 ($LOST): hang-up; the next exchange opens the port again", "... ? 01",
       "... send 1201", kRead1201, "COM3", "Failed to open port COM3", "COM3 ($COM3): missing",
       "--> 00F"},
      {"5", "5\n", "==================== SAMPLE 5 =================================\n", ""},
@@ -601,7 +609,7 @@ const FaultRow kDigitestRows[] = {
     {"BoardExitsAfterTheFirstRequest",
      {"--exit-after", "1"},
      {"Failed to open port COM3"},
-     {"Lost the link on COM3 ($COM3): hang-up; the next exchange opens the port again",
+     {"Lost the link on COM3 ($LOST): hang-up; the next exchange opens the port again",
       kSignalListRequest, "COM3", "Failed to open port COM3", "COM3 ($COM3): missing",
       "after the run"},
      {"", kDigitestHeader, "after the run"},

@@ -11,6 +11,7 @@
 
 #include "commands/commands.h"
 #include "session.h"
+#include "stop_signals.h"
 
 namespace corvex::cli {
 namespace {
@@ -24,12 +25,13 @@ bool IsWholeNumber(const std::string& text) {
 }
 
 int RunPatternFile(const std::string& path, const DigitestSettings& settings, Session& session) {
+  const StopSignals signals;
   // A file that cannot be read is no test at all: said before any port is searched.
   if (const std::string problem = PatternFileProblem(path); !problem.empty()) {
     std::cerr << "corvex-cli: cannot open " << path << ": " << problem << '\n';
     return kExitUsage;
   }
-  if (!session.ChoosePort()) return kExitUsage;
+  if (!session.ChoosePort()) return StopSignals::Requested() ? FinishInterrupted() : kExitUsage;
   DigitestOptions() = settings;
   SetDigitestCancelFlag(0);
   int failures = 0;
@@ -41,6 +43,7 @@ int RunPatternFile(const std::string& path, const DigitestSettings& settings, Se
     const std::string written = path + std::string(suffix);
     if (std::filesystem::exists(written)) std::cout << written << '\n';
   }
+  if (StopSignals::Requested()) return FinishInterrupted();
   if (result != 0) return kExitUsage;
   return failures == 0 ? kExitDone : kExitFailed;
 }
@@ -85,9 +88,12 @@ constinit const Command kDigitestCommand = {
         "  --timeout S  seconds to wait for the board's answer to a packet (default 1)\n"
         "  --lines N    lines per packet, 1 to 64 (default 4)\n"
         "\n"
+        "SIGINT or SIGTERM stops the run once the packet under way has had its answer; the\n"
+        "log says so and is closed. A second signal ends the program at once.\n"
+        "\n"
         "Exit status: 0 when no pattern failed (a pattern the board did not answer fails), 1\n"
         "when some did, 2 when the run stopped on an error (shown on stderr), the file cannot\n"
-        "be opened or the run could not start.\n",
+        "be opened or the run could not start, 3 when a signal stopped it.\n",
     .options = kDigitestOptions,
     .parse = &ParseDigitest,
 };

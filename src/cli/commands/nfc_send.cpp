@@ -10,6 +10,7 @@
 #include "protocols/nfc/transfer.h"
 #include "session.h"
 #include "text/format_text.h"
+#include "stop_signals.h"
 #include "text/sha256.h"
 
 namespace corvex::cli {
@@ -47,10 +48,15 @@ int RunNfcSend(const NfcSendRequest& request, Session& session) {
     std::cerr << "corvex-cli: cannot read " << request.path << '\n';
     return kExitFailed;
   }
-  if (!session.ChoosePort()) return kExitFailed;
-  if (SetUpNfcLink(request.mode, false) != 0) return kExitFailed;
+  const StopSignals signals;
+  if (!session.ChoosePort()) return StopSignals::Requested() ? FinishInterrupted() : kExitFailed;
+  if (SetUpNfcLink(request.mode, false) != 0) {
+    return StopSignals::Requested() ? FinishInterrupted() : kExitFailed;
+  }
   std::cout << *digest << "  " << request.path << std::endl;
-  if (ConnectNfcTarget() != NfcConnectResult::kConnected) {
+  const NfcConnectResult connected = ConnectNfcTarget();
+  if (StopSignals::Requested()) return FinishInterrupted();
+  if (connected != NfcConnectResult::kConnected) {
     std::cerr << "corvex-cli: no NFC link to a target\n";
     return kExitFailed;
   }
@@ -59,6 +65,8 @@ int RunNfcSend(const NfcSendRequest& request, Session& session) {
   std::string status;
   const int result = SendNfcFile(view, status);
   if (result == 9) std::cerr << "corvex-cli: " << nfc::kCanNotOpenMessage << request.path << '\n';
+  // Stopped: nothing more is sent, not even the link's end.
+  if (StopSignals::Requested()) return FinishInterrupted();
   DisconnectNfcTarget();
   return result == 0 && status == nfc::kSentStatus ? kExitDone : kExitFailed;
 }
@@ -92,9 +100,13 @@ constinit const Command kNfcSendCommand = {
         "  --speed RATE  the bit rate in kbit/s: 106 (default), 212 or 424\n"
         "  --active      active communication mode (default: passive)\n"
         "\n"
+        "SIGINT or SIGTERM stops the transfer once the packet under way has had its answer:\n"
+        "no more packets, no \"Disconnect\"; the log says so and is closed. A second signal\n"
+        "ends the program at once.\n"
+        "\n"
         "Exit status: 0 when every packet was acknowledged; 1 when no target was activated, a\n"
         "send was refused, the file cannot be read or is no regular file, or any packet went\n"
-        "unacknowledged; 2 for a usage error.\n",
+        "unacknowledged; 2 for a usage error; 3 when a signal stopped it.\n",
     .options = kNfcSendOptions,
     .parse = &ParseNfcSend,
 };

@@ -12,6 +12,7 @@
 
 #include "commands/commands.h"
 #include "commands/nfc_mode.h"
+#include "link/link.h"
 #include "protocols/nfc/requests.h"
 #include "protocols/nfc/transfer.h"
 #include "session.h"
@@ -101,6 +102,7 @@ int RunNfcTarget(const NfcTargetRequest& request, Session& session) {
     boardGone = link.BoardGone();
     // The receiver closes a file still open as it stands, and reports it.
   }
+  ClosePort();
   return boardGone || report.AnyIncomplete() ? kExitFailed : kExitDone;
 }
 

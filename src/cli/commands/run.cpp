@@ -16,11 +16,10 @@
 #include "script/program_store.h"
 #include "script/reports.h"
 #include "session.h"
+#include "stop_signals.h"
 
 namespace corvex::cli {
 namespace {
-
-constexpr int kExitStopped = 3;
 
 constexpr std::array kRunOptions = {OptionSpec{"--answer", "ANSWER"},
                                     OptionSpec{"--junit", "FILE"}};
@@ -51,6 +50,7 @@ bool WriteJUnit(const std::string& fileName, const std::string& xml) {
 
 int RunProgram(const RunRequest& request, Session& session) {
   if (request.answer) session.Shell().AnswerBoxesWith(*request.answer);
+  const StopSignals signals;
   // Taken before anything is sent: a second station in this folder stops here.
   const bool holdsReports = ProgramWritesReports(Program());
   if (holdsReports) {
@@ -75,7 +75,7 @@ int RunProgram(const RunRequest& request, Session& session) {
       status == kExitDone) {
     status = kExitFailed;
   }
-  return status;
+  return StopSignals::Requested() ? FinishInterrupted() : status;
 }
 
 // Loads the program here, so that a program with errors exits 2 before any port is searched.
@@ -118,10 +118,14 @@ constinit const Command kRunCommand = {
         "  --junit FILE     also write the run as JUnit XML: one test case per error counter,\n"
         "                   one per program file for the checks outside any counter\n"
         "\n"
+        "SIGINT or SIGTERM stops the run once the exchange under way has ended: the log\n"
+        "says so and is closed, and the JUnit report counts the stop as an error. A second\n"
+        "signal ends the program at once.\n"
+        "\n"
         "Exit status: 0 when no check failed, 1 when a check failed or a report file could\n"
         "not be written, 2 when the program did not load or its report files cannot be\n"
         "taken (another station holds them, the folder refuses them),\n"
-        "3 when the run stopped early (a command that could not be sent, Cancel).\n",
+        "3 when the run stopped early (a command that could not be sent, Cancel, a signal).\n",
     .options = kRunOptions,
     .parse = &ParseRun,
 };

@@ -1,6 +1,7 @@
 #include "link/link.h"
 
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
@@ -21,11 +22,14 @@ constexpr std::size_t kFrameHeaderLength = 10;
 struct LinkState {
   std::string portName;
   SerialPort port;
-  std::string openPortName;  // the name `port` was opened under
+  // The port and device `port` was opened on, taken then: by the time the link is lost, the
+  // name may already lead to a board that came back on another device.
+  std::string openPortDescription;
   int showFramesFlag = 1;
   int chipEnabledFlag = 1;
   std::optional<int> replyWaitLimit;
   int exchangeDepth = 0;
+  bool openFailed = false;
 };
 
 LinkState link;
@@ -40,11 +44,12 @@ void LogFrameLine(std::string_view prefix, std::string_view text) {
 
 // Makes `port`, opened for `name`, the link's port, under the link's limit on waiting for a
 // reply, telling the shell while it waits.
-void Adopt(SerialPort port, std::string name) {
+void Adopt(SerialPort port, const std::string& name) {
   port.SetReplyWaitLimit(link.replyWaitLimit);
   port.SetWaitTick([] { CurrentShell().ExchangeWaiting(); });
   link.port = std::move(port);
-  link.openPortName = std::move(name);
+  link.openPortDescription = DescribePort(name);
+  link.openFailed = false;
 }
 
 // A port that hung up or failed stays broken; it is reported once and closed, so that the next
@@ -53,9 +58,37 @@ bool DropBrokenPort() {
   if (!link.port.IsOpen() || !link.port.Failed()) return false;
   const int error = link.port.FailureError();
   const std::string reason = error == 0 ? std::string(kHangUpReason) : std::strerror(error);
-  LogNotice(FormatText(kLinkLostMessage, DescribePort(link.openPortName).c_str(), reason.c_str()));
+  LogNotice(FormatText(kLinkLostMessage, link.openPortDescription.c_str(), reason.c_str()));
   ClosePort();
   return true;
+}
+
+// Whether the port failed because its device went away (unplugged, a virtual board stopped)
+// rather than on a line that is merely slow or refuses one call.
+bool LinkWasLost(const SerialPort& port) {
+  if (!port.Failed()) return false;
+  const int error = port.FailureError();
+  return error == 0 || error == EIO || error == ENXIO || error == ENODEV;
+}
+
+// Writes `text` on the open port; a link that turns out lost before a character of it went out
+// (the board gone since the last exchange, perhaps back by now) gets the frame once more on
+// the port opened again. A frame cut short is never sent again: its start may already have
+// done something. False, logged, when the frame did not go out whole.
+bool WriteFrame(SerialPort& port, const std::string& text, std::string_view logged) {
+  std::size_t written = 0;
+  if (port.Write(text, &written)) return true;
+  LogFailure(kWriteFailedMessage, FrameLineFileOnly());
+  const bool resend = written == 0 && LinkWasLost(port);
+  DropBrokenPort();
+  if (!resend) return false;
+  SerialPort* reopened = OpenPort(false);
+  if (reopened == nullptr) return false;
+  LogFrameLine("--> ", logged);
+  if (reopened->Write(text)) return true;
+  LogFailure(kWriteFailedMessage, FrameLineFileOnly());
+  DropBrokenPort();
+  return false;
 }
 
 void ApplyTimeouts(const TimeoutSet& timeouts) {
@@ -144,17 +177,15 @@ int SendCommand(std::string_view payload, int mode, int extra, std::optional<Sec
 
   const bool framed = mode != kUnframedMode;
   const std::string text = framed ? BuildFrame(payload, extra) : std::string(payload);
-  LogFrameLine("--> ", framed ? BuildFrame(shown, extra) : shown);
+  const std::string logged = framed ? BuildFrame(shown, extra) : shown;
+  LogFrameLine("--> ", logged);
 
   ExchangeScope exchange;
   SerialPort* port = OpenPort(false);
   if (port == nullptr) return 1;
-  if (!port->Write(text)) {
-    LogFailure(kWriteFailedMessage, FrameLineFileOnly());
-    DropBrokenPort();
-  }
+  const bool written = WriteFrame(*port, text, logged);
   if (mode != kFramedMode && mode != kUnframedMode) ClosePort();
-  return 0;
+  return written ? 0 : 1;
 }
 
 int ReadReply(std::string& reply, std::size_t size) { return ReadReplyHiding(reply, size, {}); }
@@ -189,6 +220,7 @@ int PollReply(std::string& reply, std::size_t size) {
 
 SerialPort* OpenPort(bool quick) {
   if (link.port.IsOpen()) return &link.port;
+  link.openFailed = true;
   if (link.portName.size() < 3) {
     ShowError(kSelectPortMessage);
     return nullptr;
@@ -206,6 +238,8 @@ SerialPort* OpenPort(bool quick) {
   Adopt(std::move(port), link.portName);
   return &link.port;
 }
+
+bool PortOpenFailed() { return link.openFailed; }
 
 void portSetReadMode() {
   LogMessage("portSetReadMode");
@@ -241,7 +275,7 @@ bool PortIsOpen() { return link.port.IsOpen(); }
 void ResetLink() { link = LinkState{}; }
 
 namespace detail {
-void AttachPort(SerialPort port, std::string name) { Adopt(std::move(port), std::move(name)); }
+void AttachPort(SerialPort port, const std::string& name) { Adopt(std::move(port), name); }
 void StorePortName(std::string name) { link.portName = std::move(name); }
 }  // namespace detail
 

@@ -56,9 +56,11 @@ struct SecretSpan {
 // (extra + 1) / 2 to the length.
 std::string BuildFrame(std::string_view payload, int extra = 0);
 
-// Sends one command; returns 0 when it was handed to the port (even if the write then failed,
-// which is logged) and 1 when it was refused (already shown and logged). A port that hung up or
-// failed is reported once and closed, so that the next exchange opens it again.
+// Sends one command; returns 0 when it went out whole, 1 when it was refused (already shown and
+// logged) or could not be written (logged), so that no one waits for a reply to it. A port that
+// hung up or failed is reported once and closed, so that the next exchange opens it again; when
+// the loss shows as the command is written, before a character of it went out, the port is
+// opened again at once and the command written there once.
 int SendCommand(std::string_view payload, int mode, int extra = 0,
                 std::optional<SecretSpan> secret = std::nullopt);
 
@@ -85,6 +87,10 @@ int PollReply(std::string& reply, std::size_t size = kReplyCapacity);
 // The open port, opened first under the normal (or quick) time-outs when it is not; nullptr
 // when it cannot be opened (already shown, and why logged as a notice).
 SerialPort* OpenPort(bool quick);
+
+// Whether the last time a port had to be opened, none could be (no port chosen, or the device
+// refused); false again once one opens.
+bool PortOpenFailed();
 
 // Time-out sets for bulk transfers; they last until another is applied or the port reopens.
 // Without an open port they do nothing.
@@ -125,7 +131,7 @@ void ResetLink();
 
 namespace detail {
 // Lets the port search exchange over a port it has opened itself, the device of `name`.
-void AttachPort(SerialPort port, std::string name);
+void AttachPort(SerialPort port, const std::string& name);
 void StorePortName(std::string name);
 }  // namespace detail
 

@@ -2,14 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace corvex::detail {
 namespace {
 
 int OpenExisting(const char* path, int flags) { return ::open(path, flags); }
-int IoctlNoArgument(int fd, unsigned long request) { return ::ioctl(fd, request); }
 
 const PosixCalls kReal{
     .open = OpenExisting,
@@ -20,7 +18,6 @@ const PosixCalls kReal{
     .tcgetattr = ::tcgetattr,
     .tcsetattr = ::tcsetattr,
     .tcflush = ::tcflush,
-    .ioctl = IoctlNoArgument,
     .flock = ::flock,
     .faccessat = ::faccessat,
 };

@@ -17,7 +17,6 @@ struct PosixCalls {
   int (*tcgetattr)(int fd, termios* settings);
   int (*tcsetattr)(int fd, int when, const termios* settings);
   int (*tcflush)(int fd, int queue);
-  int (*ioctl)(int fd, unsigned long request);  // argument-less requests only
   int (*flock)(int fd, int operation);
   int (*faccessat)(int dirFd, const char* path, int mode, int flags);
 };

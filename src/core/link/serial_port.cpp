@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/ioctl.h>
 
 #include <algorithm>
 #include <array>
@@ -47,17 +46,18 @@ SerialPort SerialPort::Open(const std::string& devicePath, int* error) {
   };
   const int fd = Posix().open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return failed(errno);
-  // Closed as it is: exclusive mode is not this descriptor's to hand back (root gets this far
-  // on a port that another program holds exclusively).
   const auto refused = [&failed, fd](int reason) {
     Posix().close(fd);
     return failed(reason);
   };
+  // The lock, not the terminal's exclusive mode, keeps others out: the kernel drops it with the
+  // last descriptor however the program ends, while exclusive mode outlives a program that was
+  // killed for as long as anyone else holds the terminal open (a virtual board does).
   if (Posix().flock(fd, LOCK_EX | LOCK_NB) != 0) {
     // Another program's lock: the port is busy, whatever word the lock used for it.
     return refused(errno == EWOULDBLOCK ? EBUSY : errno);
   }
-  if (!SetRaw115200(fd) || Posix().ioctl(fd, TIOCEXCL) != 0) return refused(errno);
+  if (!SetRaw115200(fd)) return refused(errno);
   // Whatever arrived while no one listened (an answer to an earlier program's last command)
   // belongs to no exchange of ours.
   Posix().tcflush(fd, TCIFLUSH);
@@ -89,9 +89,6 @@ SerialPort::~SerialPort() { Close(); }
 
 void SerialPort::Close() {
   if (fd_ < 0) return;
-  // Exclusive mode outlives this descriptor while anyone else holds the terminal open (a
-  // virtual board does), so it is handed back before closing.
-  Posix().ioctl(fd_, TIOCNXCL);
   Posix().close(fd_);
   fd_ = -1;
   failed_ = false;
@@ -120,13 +117,19 @@ SerialPort::Wait SerialPort::WaitFor(short events, int timeoutMs) {
   }
 }
 
-bool SerialPort::Write(std::string_view text) {
+bool SerialPort::Write(std::string_view text, std::size_t* written) {
+  std::size_t count = 0;
+  const bool whole = WriteCounting(text, count);
+  if (written != nullptr) *written = count;
+  return whole;
+}
+
+bool SerialPort::WriteCounting(std::string_view text, std::size_t& written) {
   if (fd_ < 0 || failed_) return false;
   const auto deadline =
       Clock::now() +
       std::chrono::milliseconds(timeouts_.writeMultiplier * static_cast<long long>(text.size()) +
                                 timeouts_.writeConstant);
-  std::size_t written = 0;
   while (written < text.size()) {
     const ssize_t count = Posix().write(fd_, text.data() + written, text.size() - written);
     if (count > 0) {

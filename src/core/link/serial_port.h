@@ -40,8 +40,8 @@ class SerialPort {
  public:
   SerialPort() = default;
 
-  // Opens an existing device for reading and writing, for this process alone (the terminal's
-  // exclusive mode plus an advisory lock, which also holds against root), and sets it raw,
+  // Opens an existing device for reading and writing, for this process alone (an advisory lock
+  // on the device, which holds against root too and goes with the process), and sets it raw,
   // 115200 bit/s, 8N1. Never creates a file. Check IsOpen(); when it failed, `error` (if given)
   // gets the system's reason as an errno value, EBUSY when another program holds the port.
   static SerialPort Open(const std::string& devicePath, int* error = nullptr);
@@ -65,8 +65,10 @@ class SerialPort {
   // blocked meanwhile, and this is its chance to show that it is waiting.
   void SetWaitTick(std::function<void()> tick) { waitTick_ = std::move(tick); }
 
-  // Writes all of `text`; false when the write failed, was short or timed out.
-  bool Write(std::string_view text);
+  // Writes all of `text`; false when the write failed, was short or timed out. `written` (if
+  // given) gets how many characters went out, so that a caller can tell a frame that never
+  // left from one cut short.
+  bool Write(std::string_view text, std::size_t* written = nullptr);
 
   // Reads at most `size` characters under the time-out set; returns how many arrived.
   std::size_t Read(char* buffer, std::size_t size);
@@ -85,6 +87,8 @@ class SerialPort {
 
  private:
   explicit SerialPort(int fd) : fd_(fd) {}
+
+  bool WriteCounting(std::string_view text, std::size_t& written);
 
   enum class Wait { kReady, kTimedOut, kBroken };
   // Waits up to `timeoutMs` (-1: no limit) for `events`; kBroken after failing the port.

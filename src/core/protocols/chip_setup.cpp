@@ -25,11 +25,15 @@ int WriteProtocolSetUp(unsigned isoControl, int halfPower) {
   NoteChipSetUpChanged();
   SetProtocolChangedFlag(0);
   std::string reply;
-  ExchangeCommand(kIsoControlNeutralPayload, reply);
+  // A write that never reached the board set nothing up: the set-up is refused there, rather
+  // than counted as done, and the writes after it do not repeat the failure (a box each).
+  if (ExchangeCommand(kIsoControlNeutralPayload, reply) != 0) return 1;
   const std::string_view power = halfPower != 0 ? kHalfPowerPayload : kFullPowerPayload;
-  ExchangeCommand(
-      std::string(power) + std::string(kIsoControlRegister) + FormatText("%2.2X", isoControl),
-      reply);
+  if (ExchangeCommand(
+          std::string(power) + std::string(kIsoControlRegister) + FormatText("%2.2X", isoControl),
+          reply) != 0) {
+    return 1;
+  }
   return ResetSpecialFunctions() != 0 ? 1 : 0;
 }
 

@@ -66,6 +66,7 @@ std::vector<TagsFound> RunTagSearchRound(SearchSelection selection, TagSearchObs
   std::vector<TagsFound> round;
   for (const SearchProtocol protocol : kSearchOrder) {
     if (!selection.test(SearchIndex(protocol))) continue;
+    if (observer != nullptr && !round.empty() && observer->EndsRound()) break;
     if (observer != nullptr) observer->PollStarting(protocol);
     round.push_back(PollTags(protocol));
     if (observer != nullptr) observer->PollDone(round.back());

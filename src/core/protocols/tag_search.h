@@ -63,12 +63,15 @@ class TagSearchObserver {
 
   virtual void PollStarting(SearchProtocol /*protocol*/) {}
   virtual void PollDone(const TagsFound& /*found*/) {}
+  // Asked before each poll but the first: true ends the round there.
+  [[nodiscard]] virtual bool EndsRound() const { return false; }
 };
 
 // One poll: the protocol's search, which sets the chip up for it, with kSearchListCapacity.
 [[nodiscard]] TagsFound PollTags(SearchProtocol protocol);
 
-// One round over the protocols of `selection`, in kSearchOrder; a failed poll does not end it.
+// One round over the protocols of `selection`, in kSearchOrder; a failed poll does not end it,
+// unless `observer` says so.
 // Each poll is announced to `observer` before it starts and handed to it when it is done; the
 // pause after the ISO 14443A poll follows its PollDone.
 std::vector<TagsFound> RunTagSearchRound(SearchSelection selection,

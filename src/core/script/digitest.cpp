@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "link/link.h"
+#include "link/stop_request.h"
 #include "log/log.h"
 #include "script/digitest_format.h"
 #include "script/digitest_results.h"
@@ -27,6 +28,9 @@ struct DigitestState {
 };
 
 DigitestState digitest;
+
+// "Cancel" on the page, or a stop request (a signal to corvex-cli).
+bool Cancelled() { return digitest.cancelFlag != 0 || StopRequested(); }
 
 constexpr std::string_view kPatternFilter = "Test Program (*.tpat)|*.tpat|All Files (*.*)|*.*||";
 constexpr int kProgressEvery = 5000;
@@ -259,7 +263,7 @@ void DigitestRun::FirstPass() {
 
 DigitestRun::Step DigitestRun::SecondPass() {
   std::string raw;
-  while (digitest.cancelFlag == 0 && file_.Next(raw)) {
+  while (!Cancelled() && file_.Next(raw)) {
     const Step step = Line(raw);
     if (step != Step::kGoOn) return step;
   }
@@ -627,7 +631,7 @@ int DigitestRun::Stop() {
 }
 
 int DigitestRun::Finish() {
-  if (!packet_.empty()) SendPacket();
+  if (!packet_.empty() && !Cancelled()) SendPacket();
   EndTest();
   out_ << kFileEndRule << '\n' << path_ << ": " << failures_ << " errors.\n";
   callerFailures_ += failures_;
@@ -636,7 +640,7 @@ int DigitestRun::Finish() {
     out_ << kTotalRule << '\n' << "Total of " << callerFailures_ << " errors.\n";
     out_.close();
   }
-  const bool cancelled = digitest.cancelFlag != 0;
+  const bool cancelled = Cancelled();
   if (cancelled || neverRead_) {
     RemoveResults();
     return cancelled ? 1 : 0;

@@ -96,6 +96,8 @@ std::string StopReason(RunEnd end) {
       return "stopped by Cancel";
     case RunEnd::kSendFailed:
       return "stopped: a command could not be sent";
+    case RunEnd::kInterrupted:
+      return "interrupted by a signal";
     case RunEnd::kCompleted:
       break;
   }

@@ -12,6 +12,7 @@
 #include "link/hex_field.h"
 #include "link/link.h"
 #include "link/port_search.h"
+#include "link/stop_request.h"
 #include "log/log.h"
 #include "script/digitest.h"
 #include "script/math_value.h"
@@ -46,6 +47,17 @@ std::string NextWord(std::string_view& cursor) {
 }
 
 int DecimalValue(std::string_view word) { return std::atoi(std::string(word).c_str()); }
+
+// A "wait" line's pause, which a stop request cuts short.
+void Wait(std::chrono::seconds length) {
+  constexpr std::chrono::milliseconds kSlice(50);
+  const auto end = std::chrono::steady_clock::now() + length;
+  while (!StopRequested()) {
+    const auto left = end - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(left, kSlice));
+  }
+}
 
 class ProgramRun {
  public:
@@ -121,11 +133,19 @@ ProgramRun::ProgramRun(const RunSettings& settings)
 
 RunResult ProgramRun::Run() {
   const auto lineCount = static_cast<int>(program_.lines.size());
-  for (index_ = 0; index_ < lineCount; ++index_) {
+  int lineStarted = -1;
+  for (index_ = 0; index_ < lineCount && !StopRequested(); ++index_) {
+    lineStarted = index_;
     AnnounceFiles();
     if (quiet_) SuspendLogPane();
     if (RunLine(program_.lines[static_cast<std::size_t>(index_)].text) == Flow::kStop) break;
     EndFiles();
+  }
+  // A stop request ends the run once the line under way is done; that line is where it
+  // stopped.
+  if (result_.end == RunEnd::kCompleted && StopRequested()) {
+    result_.end = RunEnd::kInterrupted;
+    result_.lineIndex = lineStarted;
   }
   // The pane stays in step with the log once the run is over, however quiet it ended.
   if (quiet_) ResumeLogPane();
@@ -257,7 +277,7 @@ ProgramRun::Flow ProgramRun::Execute(int keyword, std::string_view operands) {
       RunTitle(operands);
       break;
     case kWaitKeyword:
-      std::this_thread::sleep_for(std::chrono::seconds(DecimalValue(NextWord(cursor))));
+      Wait(std::chrono::seconds(DecimalValue(NextWord(cursor))));
       break;
     case kXcelKeyword:
       WriteErrorsTable(program_);

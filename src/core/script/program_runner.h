@@ -39,9 +39,10 @@ struct RunSettings {
 };
 
 enum class RunEnd {
-  kCompleted,   // after the last line
-  kCancelled,   // Cancel in a box of the run
-  kSendFailed,  // a command could not be sent
+  kCompleted,    // after the last line
+  kCancelled,    // Cancel in a box of the run
+  kSendFailed,   // a command could not be sent
+  kInterrupted,  // a stop request (link/stop_request.h) came before the line
 };
 
 // One check line that failed.

@@ -12,6 +12,7 @@
 
 #include "chip/special_functions.h"
 #include "dialog/data_exchange.h"
+#include "link/link.h"
 #include "log/log.h"
 #include "text/format_text.h"
 
@@ -63,11 +64,17 @@ class CTabFindTags::PollDisplay final : public TagSearchObserver {
     page_.lists_.at(slot) = ListText(found.ids);
     page_.counts_.at(slot) = FormatText("%d", static_cast<int>(found.ids.size()));
     page_.ShowNow();
+    if (found.result != 0 && PortOpenFailed()) portUnusable_ = true;
   }
+
+  // The port could not be opened (its box has been shown): every further poll would only show
+  // the same box again.
+  [[nodiscard]] bool EndsRound() const override { return portUnusable_; }
 
  private:
   CTabFindTags& page_;
   std::string_view spinner_;
+  bool portUnusable_ = false;
 };
 
 CTabFindTags::CTabFindTags(QWidget* parent) : Dialog(kFindTagsPageResource, parent) {
@@ -194,6 +201,11 @@ void CTabFindTags::TagSearchTick(int timerId) {
   PollDisplay display(*this, spinner);
   RunTagSearchRound(selection, &display);
   inRound_ = false;
+  // A search the user could only stop between back-to-back boxes would hold the window.
+  if (display.EndsRound() && TagSearchRunningFlag() != 0) {
+    StopTagSearch();
+    LogNotice(FormatText(kPortLostMessage, PortName().c_str()));
+  }
 }
 
 void CTabFindTags::SelectAllProtocols() {

@@ -69,6 +69,9 @@ inline constexpr int kSearchPeriodMs = 100;
 // The indicator's text on successive ticks.
 inline constexpr std::array<std::string_view, 4> kSpinnerTexts = {"--", "\\\\", "||", "//"};
 
+// Logged when a search stops because its port cannot be opened.
+inline constexpr const char* kPortLostMessage = "Search stopped: port %s cannot be opened";
+
 inline constexpr std::string_view kRunCaption = "Run";
 inline constexpr std::string_view kStopCaption = "Stop";
 

@@ -8,6 +8,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <algorithm>
+#include <filesystem>
 #include <string_view>
 
 #include "core_state.h"
@@ -34,6 +35,7 @@ void MainWindowFixture::StartBoard(int com, std::vector<std::string> extraArgs) 
   // Right after its --com, so that the trace is this board's whatever other boards follow.
   extraArgs.insert(extraArgs.begin(), {"--trace", "board-trace.txt"});
   board_ = std::make_unique<BoardProcess>(dir.Path(), com, std::move(extraArgs));
+  boardDevice_ = std::filesystem::read_symlink(board_->LinkPath()).string();
 }
 
 void MainWindowFixture::KillBoard() {

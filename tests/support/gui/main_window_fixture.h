@@ -25,6 +25,8 @@ class MainWindowFixture : public ::testing::Test {
   // Starts corvex-board on COM<com> of the test's port directory (before OpenMainWindow, so
   // that the start-up search finds it).
   void StartBoard(int com = 3, std::vector<std::string> extraArgs = {});
+  // The device the last board started served (its link may be gone by now).
+  [[nodiscard]] const std::string& BoardDevice() const { return boardDevice_; }
   // Kills the board, as if unplugged, and waits until it is gone.
   void KillBoard();
   // Constructs the main window, runs its start-up (with `port` instead of the search, when
@@ -59,6 +61,7 @@ class MainWindowFixture : public ::testing::Test {
  private:
   gui::GuiShell shell_;
   std::unique_ptr<BoardProcess> board_;
+  std::string boardDevice_;
   std::unique_ptr<gui::CCorvexDlg> window_;
 };
 

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "far_end.h"
@@ -225,26 +228,92 @@ TEST_F(LinkTest, ScanModeLeavesTheTimeOutsAndTheLogAsTheyAre) {
   EXPECT_THAT(FileLog(), ElementsAre("COM5"));
 }
 
-TEST_F(LinkTest, AFailedWriteIsReportedOnceAndTheNextExchangeOpensThePortAgain) {
+TEST_F(LinkTest, ABoardBackOnItsPortGetsTheFrameThatFoundTheLinkLost) {
+  auto lost = std::make_unique<testing::FarEnd>();
+  const std::string lostDevice = lost->DevicePath();
+  const auto com6 = dir.Path() / "COM6";
+  std::filesystem::create_symlink(lostDevice, com6);
+  UsePort("COM6");
+  ASSERT_NE(OpenPort(false), nullptr);
+  // The board comes back on another device while the port is idle.
+  testing::FarEnd back;
+  lost.reset();
+  std::filesystem::remove(com6);
+  std::filesystem::create_symlink(back.DevicePath(), com6);
+
+  std::string reply;
+  EXPECT_EQ(SendCommand("FF", kFramedMode), 0);
+  EXPECT_EQ(back.Receive(), "0108000304FF0000");
+  back.Send("[00]");
+  EXPECT_EQ(ReadReply(reply, 100), 4);
+  EXPECT_THAT(FileLog(),
+              ElementsAre("COM6", "--> 0108000304FF0000", "*** Write to port failed ***",
+                          "Lost the link on COM6 (" + com6.string() + " -> " + lostDevice +
+                              "): Input/output error; the next exchange opens the port again",
+                          "COM6", "--> 0108000304FF0000", "<-- [00]"));
+  EXPECT_THAT(shell.boxes, IsEmpty());
+}
+
+// How the write of a frame fails: `wrote` characters go out on the first call, then every call
+// ends with `error`.
+struct WriteFailureCase {
+  const char* name;
+  ssize_t wrote;
+  int error;
+  int frameLines;  // the frame logged once, or again for the port opened anew
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* out) { *out << c.name; }
+
+class WriteFailureTest : public LinkTest, public ::testing::WithParamInterface<WriteFailureCase> {
+ protected:
+  static inline WriteFailureCase failure{};
+  static inline int calls = 0;
+};
+
+TEST_P(WriteFailureTest, AFrameThatDidNotGoOutWholeIsNeitherWaitedForNorSentAgain) {
+  failure = GetParam();
+  calls = 0;
   UsePort("COM5");
   ASSERT_NE(OpenPort(false), nullptr);
+  portSetPollMode();  // a write gives up after 20 ms per character plus 100 ms
   const detail::PosixCalls saved = detail::Posix();
-  detail::Posix().write = [](int, const void*, size_t) -> ssize_t {
-    errno = EIO;
+  detail::Posix().write = [](int fd, const void* buffer, size_t count) -> ssize_t {
+    if (calls++ == 0 && failure.wrote > 0) {
+      return detail::RealPosix().write(fd, buffer, std::min<size_t>(count, failure.wrote));
+    }
+    errno = failure.error;
     return -1;
   };
-  EXPECT_EQ(SendCommand("FF", kFramedMode), 0);
+  // The line never takes more: a wait to write times out.
+  detail::Posix().poll = [](pollfd* fds, nfds_t count, int timeoutMs) {
+    if ((fds->events & POLLOUT) == 0) return detail::RealPosix().poll(fds, count, timeoutMs);
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::max(timeoutMs, 0)));
+    return 0;
+  };
+  SetReplyWaitLimit(2000);
+  std::string reply;
+  EXPECT_EQ(ExchangeCommand("FF", reply), 1);
   detail::Posix() = saved;
-  EXPECT_THAT(FileLog(),
-              ElementsAre("COM5", "--> 0108000304FF0000", "*** Write to port failed ***",
-                          "Lost the link on COM5 (" + (dir.Path() / "COM5").string() + " -> " +
-                              far.DevicePath() +
-                              "): Input/output error; the next exchange opens the port again"));
-  EXPECT_EQ(SendCommand("FF", kFramedMode), 0);
-  EXPECT_EQ(far.Receive(), "0108000304FF0000");
-  EXPECT_EQ(FileLog().at(4), "--> 0108000304FF0000");
-  EXPECT_EQ(FileLog().at(5), "COM5");
+
+  EXPECT_EQ(far.Receive(50), std::string("0108000304FF0000").substr(0, GetParam().wrote));
+  const std::vector<std::string> log = FileLog();
+  EXPECT_EQ(std::ranges::count(log, "--> 0108000304FF0000"), GetParam().frameLines);
+  EXPECT_THAT(log, ::testing::Contains("*** Write to port failed ***"));
+  EXPECT_THAT(log, ::testing::Not(::testing::Contains("*** Read TIMEOUT ***")));
+  EXPECT_EQ(reply, "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, WriteFailureTest,
+    ::testing::Values(
+        // The link was lost after part of the frame went out: its start may have done something.
+        WriteFailureCase{"LostMidFrame", 4, EIO, 1},
+        // Nothing went out, but the line is only slow: opening it again would change nothing.
+        WriteFailureCase{"SlowLine", 0, EAGAIN, 1},
+        // Lost before anything went out, and the port opened anew fails the same way.
+        WriteFailureCase{"LostOnBothPorts", 0, EIO, 2}),
+    [](const ::testing::TestParamInfo<WriteFailureCase>& info) { return info.param.name; });
 
 TEST_F(LinkTest, AHangUpDuringAReadIsReportedInsteadOfATimeOutAndTheDeviceLookedForAgain) {
   auto lost = std::make_unique<testing::FarEnd>();

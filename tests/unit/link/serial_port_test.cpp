@@ -62,8 +62,7 @@ TEST(SerialPortTest, SetsTheLineTo115200Raw8N1) {
   ASSERT_TRUE(port.IsOpen());
   const int fd = open(far.DevicePath().c_str(), O_RDWR | O_NOCTTY);
   termios settings{};
-  // Root ignores the terminal's exclusive mode, so a second descriptor can read the settings.
-  if (fd < 0) GTEST_SKIP() << "exclusive mode keeps a second descriptor out";
+  ASSERT_GE(fd, 0);
   ASSERT_EQ(tcgetattr(fd, &settings), 0);
   close(fd);
   EXPECT_EQ(cfgetospeed(&settings), B115200);
@@ -89,7 +88,9 @@ TEST(SerialPortTest, ASecondOpenerIsRefusedAsBusyAndLeavesTheFirstOnesHoldAlone)
   int error = 0;
   EXPECT_FALSE(SerialPort::Open(far.DevicePath(), &error).IsOpen());
   EXPECT_EQ(error, EBUSY);
-  EXPECT_TRUE(TerminalIsExclusive(far.DevicePath()));
+  // The lock keeps others out, not the terminal's exclusive mode, which would outlive a holder
+  // that was killed.
+  EXPECT_FALSE(TerminalIsExclusive(far.DevicePath()));
   first.Close();
   EXPECT_TRUE(SerialPort::Open(far.DevicePath()).IsOpen());
 }

@@ -18,6 +18,7 @@
 
 #include "link/hex_field.h"
 #include "link/link.h"
+#include "link/stop_request.h"
 #include "log/log.h"
 #include "protocols/nfc/requests.h"
 #include "text/escaped_text.h"
@@ -234,6 +235,11 @@ int SendNfcFile(NfcTransferView& view, std::string& status) {
     if (!ReadNfcAckTimed(answer)) {
       ++summary.unacknowledged;
       awaitLateAnswer = answer.empty();
+    }
+    // Stopped with packets still to send: the transfer failed, as after a refused send.
+    if (StopRequested() && !file.eof()) {
+      result = 1;
+      break;
     }
     if (file.eof()) break;
     file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
