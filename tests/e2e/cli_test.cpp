@@ -240,6 +240,16 @@ TEST_F(CliTest, ModuleHelpNamesEveryModuleWithCommands) {
   }
 }
 
+TEST_F(CliTest, ModuleListWithoutANameNamesEveryModuleWithCommands) {
+  std::string names;
+  for (const ModuleEntry& module : ModuleTable()) {
+    if (module.handler != nullptr) names += std::string(module.name) + "\n";
+  }
+  const auto result = Cli({"module", "--list"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out, names);
+}
+
 TEST_F(CliTest, VersionIsTheProjects) {
   const auto result = Cli({"--version"});
   EXPECT_EQ(result.exitStatus, 0);
