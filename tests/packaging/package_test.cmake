@@ -119,6 +119,17 @@ elseif(STEP STREQUAL "contents")
     expect_match("${page}" "\n\\.SS \"${heading}[ \"]" "corvex-cli.1")
   endforeach()
 
+  # bash-completion finds each program's completion under the program's name.
+  set(completions ${root}/usr/share/bash-completion/completions)
+  if(NOT EXISTS ${completions}/corvex-cli OR NOT IS_SYMLINK ${completions}/corvex-board)
+    message(SEND_ERROR "The bash completion of corvex-cli or corvex-board is missing")
+  else()
+    file(READ_SYMLINK ${completions}/corvex-board target)
+    if(NOT target STREQUAL "corvex-cli")
+      message(SEND_ERROR "corvex-board's completion leads to '${target}', not corvex-cli's")
+    endif()
+  endif()
+
   set(doc ${root}/usr/share/doc/corvex)
   foreach(file copyright changelog.gz README.md udev/60-corvex-board.rules)
     if(NOT EXISTS ${doc}/${file})
