@@ -92,6 +92,8 @@ TEST_F(CompletionTest, OffersWhatTheProgramsTake) {
   for (const auto& [words, offered] : cases) {
     EXPECT_THAT(Offered(words), ElementsAreArray(offered)) << ::testing::PrintToString(words);
   }
+  // Asking the programs leaves the folder as it was: no log file.
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rfid-reader.log"));
 }
 
 }  // namespace
