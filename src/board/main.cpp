@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
       std::cout << Usage();
       return 0;
     case OptionsResult::kError:
-      std::cerr << "corvex-board: " << error << '\n' << Usage();
+      // One line: the help is a command away, and would bury the reason.
+      std::cerr << "corvex-board: " << error << "; try 'corvex-board --help'\n";
       return kBadOptions;
     case OptionsResult::kServe:
       break;

@@ -6,14 +6,13 @@
 namespace corvex::cli {
 
 bool ParsedArguments::Has(std::string_view name) const {
-  return std::ranges::any_of(given_, [name](const auto& option) { return option.first == name; });
+  return std::ranges::any_of(given_, [name](const auto& option) { return option.name == name; });
 }
 
 std::optional<std::string> ParsedArguments::Value(std::string_view name) const {
-  const auto last = std::ranges::find(given_.rbegin(), given_.rend(), name,
-                                      [](const auto& option) { return option.first; });
+  const auto last = std::ranges::find(given_.rbegin(), given_.rend(), name, &GivenOption::name);
   if (last == given_.rend()) return std::nullopt;
-  return last->second;
+  return last->value;
 }
 
 std::variant<ParsedArguments, UsageError> ReadArguments(std::span<const std::string> arguments,
@@ -47,18 +46,19 @@ std::variant<ParsedArguments, UsageError> ReadArguments(std::span<const std::str
       if (equals != std::string::npos) {
         return UsageError{"option '" + std::string(spec->name) + "' takes no value"};
       }
-      parsed.given_.emplace_back(spec->name, "");
+      parsed.given_.push_back({spec->name, "", index});
       continue;
     }
     if (equals != std::string::npos) {
-      parsed.given_.emplace_back(spec->name, argument.substr(equals + 1));
+      parsed.given_.push_back({spec->name, argument.substr(equals + 1), index});
       continue;
     }
     if (index + 1 >= arguments.size()) {
       return UsageError{"option '" + std::string(spec->name) + "' needs a value " +
                         std::string(spec->valueName)};
     }
-    parsed.given_.emplace_back(spec->name, arguments[++index]);
+    parsed.given_.push_back({spec->name, arguments[index + 1], index, 2});
+    ++index;
   }
   return parsed;
 }

@@ -2,6 +2,7 @@
 // such as "-h") and operands. "--" ends the options, so an operand may begin with "-".
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +25,16 @@ struct UsageError {
   bool withUsage = true;
 };
 
+// An option as it was given: its name (not its alias), its value ("" for an option that takes
+// none), and where it stood: the index of its argument and how many arguments it took (2 for
+// "--name VALUE", 1 for "--name=VALUE").
+struct GivenOption {
+  std::string_view name;
+  std::string value;
+  std::size_t index = 0;
+  std::size_t width = 1;
+};
+
 class ParsedArguments {
  public:
   // Whether the option was given (by its name, not its alias).
@@ -33,12 +44,14 @@ class ParsedArguments {
   [[nodiscard]] const std::vector<std::string>& Operands() const { return operands_; }
   // The arguments after the first operand, untouched, when reading stopped there.
   [[nodiscard]] const std::vector<std::string>& Rest() const { return rest_; }
+  // Every option given, in the order given.
+  [[nodiscard]] const std::vector<GivenOption>& Given() const { return given_; }
 
  private:
   friend std::variant<ParsedArguments, UsageError> ReadArguments(
       std::span<const std::string> arguments, std::span<const OptionSpec> specs,
       bool stopAtFirstOperand);
-  std::vector<std::pair<std::string_view, std::string>> given_;
+  std::vector<GivenOption> given_;
   std::vector<std::string> operands_;
   std::vector<std::string> rest_;
 };

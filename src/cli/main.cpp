@@ -56,14 +56,17 @@ int ReportUsageError(const UsageError& error, const Command* command) {
 }
 
 // Reads the command's arguments and checks them; the shell must be in place, as a check may
-// report through it.
+// report through it. `line` is the whole command line, to show where a misplaced option goes.
 std::variant<CommandRun, UsageError> ParseCommand(const Command& command,
-                                                  const std::vector<std::string>& arguments,
+                                                  const ProgramRequest& request,
+                                                  const std::vector<std::string>& line,
                                                   bool& help) {
   std::vector<OptionSpec> specs(command.options.begin(), command.options.end());
   specs.push_back(kHelpOption);
-  auto read = ReadArguments(arguments, specs, false);
-  if (auto* error = std::get_if<UsageError>(&read)) return std::move(*error);
+  auto read = ReadArguments(request.arguments, specs, false);
+  if (auto* error = std::get_if<UsageError>(&read)) {
+    return ProgramOptionsAfterCommand(line, request, specs).value_or(std::move(*error));
+  }
   const auto& parsed = std::get<ParsedArguments>(read);
   help = parsed.Has(kHelpOption.name);
   if (help) return CommandRun();
@@ -99,7 +102,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
   ConsoleShell shell(request.options.verbose);
   InstallShell(&shell);
   bool help = false;
-  auto parsed = ParseCommand(*command, request.arguments, help);
+  auto parsed = ParseCommand(*command, request, arguments, help);
   int status = kExitDone;
   if (help) {
     PrintCommandHelp(*command);

@@ -1,6 +1,10 @@
 #include "program_options.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <string_view>
+#include <utility>
 
 #include "link/port_names.h"
 #include "text/format_text.h"
@@ -33,6 +37,18 @@ constexpr std::string_view kProgramOptionsHelp =
     "                       still ends after 100 ms of silence\n"
     "  -h, --help           show this text (after a command: that command's help)\n"
     "  --version            show the program's version\n";
+
+// `word` as a shell reads it back: quoted unless every character is one the shell takes as is.
+std::string ShellWord(std::string_view word) {
+  constexpr std::string_view kPlain =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_@%+=:,./-";
+  if (!word.empty() && word.find_first_not_of(kPlain) == std::string_view::npos) {
+    return std::string(word);
+  }
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
 
 }  // namespace
 
@@ -67,6 +83,42 @@ std::variant<ProgramRequest, UsageError> ReadProgramOptions(
   request.command = parsed.Operands().front();
   request.arguments = parsed.Rest();
   return request;
+}
+
+std::optional<UsageError> ProgramOptionsAfterCommand(std::span<const std::string> line,
+                                                     const ProgramRequest& request,
+                                                     std::span<const OptionSpec> commandOptions) {
+  const std::vector<std::string>& arguments = request.arguments;
+  std::vector<OptionSpec> specs(commandOptions.begin(), commandOptions.end());
+  specs.insert(specs.end(), kProgramOptions.begin(), kProgramOptions.end());
+  auto read = ReadArguments(arguments, specs, false);
+  if (auto* error = std::get_if<UsageError>(&read)) return std::move(*error);
+  std::vector<bool> misplaced(arguments.size(), false);
+  for (const GivenOption& option : std::get<ParsedArguments>(read).Given()) {
+    if (std::ranges::find(commandOptions, option.name, &OptionSpec::name) != commandOptions.end()) {
+      continue;
+    }
+    std::fill_n(misplaced.begin() + static_cast<std::ptrdiff_t>(option.index),
+                static_cast<std::ptrdiff_t>(option.width), true);
+  }
+  if (std::ranges::find(misplaced, true) == misplaced.end()) return std::nullopt;
+
+  // The program's options as given, the misplaced ones after them (before a "--" that ends
+  // them), then the command as given without them.
+  std::string fixed = "corvex-cli";
+  const auto add = [&fixed](std::string_view word) { fixed += ' ' + ShellWord(word); };
+  const auto before = line.first(line.size() - arguments.size() - 1);
+  const auto end = std::ranges::find(before, "--");
+  for (const std::string& word : std::span(before.begin(), end)) add(word);
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    if (misplaced[index]) add(arguments[index]);
+  }
+  for (const std::string& word : std::span(end, before.end())) add(word);
+  add(request.command);
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    if (!misplaced[index]) add(arguments[index]);
+  }
+  return UsageError{"options of corvex-cli go before the command: " + fixed};
 }
 
 std::string UsageLine(std::string_view synopsis) {

@@ -30,6 +30,14 @@ struct ProgramRequest {
 
 std::variant<ProgramRequest, UsageError> ReadProgramOptions(std::span<const std::string> arguments);
 
+// Reads the command's arguments once more, with the program's options beside the command's
+// own `commandOptions`: when that finds options of the program's, the usage error that shows
+// `line` (the whole command line) with them moved before the command; when it fails, its reason,
+// which names an option that neither knows; nullopt when the arguments read without them.
+std::optional<UsageError> ProgramOptionsAfterCommand(std::span<const std::string> line,
+                                                     const ProgramRequest& request,
+                                                     std::span<const OptionSpec> commandOptions);
+
 // "usage: corvex-cli [OPTION...] " followed by what the command takes.
 std::string UsageLine(std::string_view synopsis);
 

@@ -165,8 +165,10 @@ TEST_F(BoardProcessTest, ScenarioAndComMistakesAreNamedWithTheirReason) {
            "/absent.json: No such file or directory\n"},
       {{"--scenario", dir + "/scenarios"},
        "corvex-board: scenario " + dir + "/scenarios is a directory, not a file\n"},
-      {{"--com", "13"}, "corvex-board: bad value '13' for --com (0 to 12)\n"},
-      {{"--com", "-1"}, "corvex-board: bad value '-1' for --com (0 to 12)\n"},
+      {{"--com", "13"},
+       "corvex-board: bad value '13' for --com (0 to 12); try 'corvex-board --help'\n"},
+      {{"--com", "-1"},
+       "corvex-board: bad value '-1' for --com (0 to 12); try 'corvex-board --help'\n"},
   };
   for (const auto& [extra, message] : cases) {
     std::vector<std::string> arguments = {"--port-dir", dir, "--com", "5"};
@@ -176,6 +178,21 @@ TEST_F(BoardProcessTest, ScenarioAndComMistakesAreNamedWithTheirReason) {
     EXPECT_TRUE(result.err.starts_with(message)) << result.err;
   }
   EXPECT_FALSE(fs::exists(fs::symlink_status(dir_.Path() / "COM5")));
+}
+
+TEST_F(BoardProcessTest, ACommandLineMistakeIsOneLineThatPointsToTheHelp) {
+  const std::string dir = dir_.Path().string();
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"--port-dir", dir, "--com", "5", "--frob"}, "unknown option '--frob'"},
+      {{"--port-dir", dir, "--com"}, "missing value for --com"},
+      {{"--com", "5"}, "--port-dir and --com are required"},
+  };
+  for (const auto& [arguments, reason] : cases) {
+    const auto result = testing::RunProcess(CORVEX_BOARD_EXECUTABLE, arguments);
+    EXPECT_EQ(result.exitStatus, 2) << reason;
+    EXPECT_EQ(result.err, "corvex-board: " + reason + "; try 'corvex-board --help'\n");
+    EXPECT_EQ(result.out, "");
+  }
 }
 
 TEST_F(BoardProcessTest, BadCommandLinesExitWithStatusTwo) {

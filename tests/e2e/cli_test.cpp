@@ -180,6 +180,33 @@ TEST_F(CliTest, UsageErrorsExitTwoBeforeAnythingIsSentOrLogged) {
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rfid-reader.log"));
 }
 
+TEST_F(CliTest, AProgramOptionAfterTheCommandIsShownWhereItGoes) {
+  // {arguments, the first line on stderr}
+  const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+      {{"send", "1201", "--port", "COM3"},
+       "options of corvex-cli go before the command: corvex-cli --port COM3 send 1201"},
+      // Those before the command stay first; each keeps its form; the command's own stay.
+      {{"--log", "a.log", "nfc-send", "f", "--speed", "212", "--port=COM3", "--verbose"},
+       "options of corvex-cli go before the command: "
+       "corvex-cli --log a.log --port=COM3 --verbose nfc-send f --speed 212"},
+      {{"module", "15693", "set data_coding_mode 4", "--log", "it's.log", "set_protocol"},
+       "options of corvex-cli go before the command: corvex-cli --log 'it'\\''s.log' module "
+       "15693 'set data_coding_mode 4' set_protocol"},
+      {{"--", "find", "--reply-timeout", "50", "-h"},
+       "options of corvex-cli go before the command: corvex-cli --reply-timeout 50 -- find -h"},
+      // Unknown to the command and to the program alike.
+      {{"send", "FF", "--port", "COM3", "--frob"}, "unknown option '--frob'"},
+      {{"send", "--frob", "FF"}, "unknown option '--frob'"},
+  };
+  for (const auto& [arguments, message] : cases) {
+    const auto result = testing::RunProcess(CORVEX_CLI_EXECUTABLE, arguments);
+    EXPECT_EQ(result.exitStatus, 2) << message;
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "corvex-cli: " + message);
+    EXPECT_EQ(result.out, "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rfid-reader.log"));
+}
+
 TEST_F(CliTest, HelpIsPrintedWithoutSendingAnything) {
   testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
   // {arguments, the usage line the help starts with, a text it must hold}
@@ -212,6 +239,16 @@ TEST_F(CliTest, ModuleHelpNamesEveryModuleWithCommands) {
     if (module.handler == nullptr) continue;
     EXPECT_THAT(result.out, HasSubstr("\"" + std::string(module.name) + "\"")) << module.name;
   }
+}
+
+TEST_F(CliTest, ModuleListWithoutANameNamesEveryModuleWithCommands) {
+  std::string names;
+  for (const ModuleEntry& module : ModuleTable()) {
+    if (module.handler != nullptr) names += std::string(module.name) + "\n";
+  }
+  const auto result = Cli({"module", "--list"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.out, names);
 }
 
 TEST_F(CliTest, VersionIsTheProjects) {

@@ -96,10 +96,21 @@ int ListVocabulary(const ModuleVocabulary& vocabulary) {
   return kExitDone;
 }
 
+// One name a line, for scripts and shell completion to read.
+int ListModules() {
+  for (const ModuleEntry& entry : ModuleTable()) {
+    if (entry.handler != nullptr) std::cout << entry.name << '\n';
+  }
+  return kExitDone;
+}
+
 // Finds the module and checks every line given, so that a mistake in any of them sends nothing.
 std::variant<CommandRun, UsageError> ParseModule(const ParsedArguments& arguments) {
   const auto& operands = arguments.Operands();
   const bool list = arguments.Has("--list");
+  if (operands.empty() && list) {
+    return CommandRun([](Session& /*session*/) { return ListModules(); });
+  }
   if (operands.empty()) return UsageError{"'module' needs a module NAME"};
   if (list && operands.size() > 1) return UsageError{"'module NAME --list' takes no LINE"};
   if (!list && operands.size() < 2) return UsageError{"'module' takes at least 2 arguments"};
@@ -161,7 +172,8 @@ constinit const Command kModuleCommand = {
         "\n"
         "options:\n"
         "  --list    print the module's keywords, flag names and value names, and a note\n"
-        "            where a word works otherwise than its name suggests\n",
+        "            where a word works otherwise than its name suggests; without NAME,\n"
+        "            the names of the modules that have commands, one a line\n",
     .options = kModuleOptions,
     .parse = &ParseModule,
 };
