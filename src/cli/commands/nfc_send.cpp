@@ -9,8 +9,8 @@
 #include "protocols/nfc/requests.h"
 #include "protocols/nfc/transfer.h"
 #include "session.h"
-#include "text/format_text.h"
 #include "stop_signals.h"
+#include "text/format_text.h"
 #include "text/sha256.h"
 
 namespace corvex::cli {
