@@ -32,5 +32,6 @@ int main(int argc, char** argv) {
   corvex::gui::CCorvexApp app(*options);
   app.InitInstance();
   corvex::InstallShell(nullptr);
+  if (app.StartRefused()) return 1;
   return corvex::gui::ScreenshotTourStatus();
 }

@@ -356,6 +356,7 @@ TEST_F(MainWindowTest, ASecondStationInTheFolderOfTheFirstShowsOneBoxAndCloses) 
   guard.start(3000);
   gui::CCorvexApp app{gui::GuiOptions{}};
   EXPECT_FALSE(app.InitInstance());
+  EXPECT_TRUE(app.StartRefused()) << "the program ends with a failure status";
   EXPECT_THAT(boxes.Texts(),
               ElementsAre("'rfid-reader.log' is in use by process " + std::to_string(first.Pid()) +
                           ", another station in this folder: run each board from a folder of its "

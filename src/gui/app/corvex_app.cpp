@@ -18,6 +18,7 @@ bool CCorvexApp::InitInstance() {
   if (const auto problem = OpenLogFile()) {
     if (problem->holder != 0) {
       ShowMessage(problem->Message());
+      startRefused_ = true;
       return false;
     }
     // Lines are lost for the file; the pane works as usual.

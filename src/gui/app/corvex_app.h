@@ -12,8 +12,13 @@ class CCorvexApp {
   // Returns false: the program has nothing left to run once the main window has closed.
   bool InitInstance();
 
+  // True when the window never opened because another station in this folder holds the log:
+  // the program then ends with a failure status.
+  [[nodiscard]] bool StartRefused() const { return startRefused_; }
+
  private:
   GuiOptions options_;
+  bool startRefused_ = false;
 };
 
 }  // namespace corvex::gui
