@@ -1,9 +1,7 @@
 // corvex-cli when something outside it stops: a signal in the middle of a run or a pattern
 // file, a run killed outright, a board that goes away during a run and comes back.
-#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +15,7 @@
 #include <vector>
 
 #include "board_process.h"
+#include "host_port.h"
 #include "interactive_process.h"
 #include "log_lines.h"
 #include "run_process.h"
@@ -70,16 +69,6 @@ class StoppedCliTest : public ::testing::Test {
   std::unique_ptr<testing::BoardProcess> board;
 };
 
-// Whether the terminal is in exclusive mode, which keeps every later opener but root out.
-bool TerminalIsExclusive(const fs::path& device) {
-  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return errno == EBUSY;
-  int exclusive = 0;
-  ioctl(fd, TIOCGEXCL, &exclusive);
-  close(fd);
-  return exclusive != 0;
-}
-
 struct SignalCase {
   const char* name;
   int signal;
@@ -108,7 +97,7 @@ TEST_P(InterruptedRunTest, EndsTheExchangeLogsTheStopWritesJUnitAndExitsThree) {
   EXPECT_EQ(dir.ReadFile("trace"), "0109000304120C0000\n");
   EXPECT_THAT(dir.ReadFile("run.xml"),
               HasSubstr(R"(<error message="interrupted by a signal at program.tp:2")"));
-  EXPECT_FALSE(TerminalIsExclusive(board->LinkPath()));
+  EXPECT_FALSE(testing::TerminalIsExclusive(board->LinkPath()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, InterruptedRunTest,
@@ -149,7 +138,7 @@ TEST_F(StoppedCliTest, APortHeldByARunIsBusyAndOpensAgainOnceTheRunIsKilled) {
 
   run.Signal(SIGKILL);
   EXPECT_EQ(run.Finish().exitStatus, 128 + SIGKILL);
-  EXPECT_FALSE(TerminalIsExclusive(board->LinkPath()));
+  EXPECT_FALSE(testing::TerminalIsExclusive(board->LinkPath()));
   const auto again = testing::RunProcess(CORVEX_CLI_EXECUTABLE,
                                          CliArguments({"--log", "second.log", "send", "120C"}));
   EXPECT_EQ(again.exitStatus, 0) << again.err;

@@ -3,10 +3,22 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace corvex::testing {
+
+bool TerminalIsExclusive(const std::filesystem::path& device) {
+  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno == EBUSY;
+  int exclusive = 0;
+  ioctl(fd, TIOCGEXCL, &exclusive);
+  close(fd);
+  return exclusive != 0;
+}
 
 HostPort::HostPort(const std::filesystem::path& link) : fd_(open(link.c_str(), O_RDWR | O_NOCTTY)) {
   if (fd_ < 0) return;

@@ -8,6 +8,10 @@
 
 namespace corvex::testing {
 
+// Whether the terminal at `device` is in exclusive mode, as another opener finds it (such a
+// terminal keeps every later opener but root out).
+bool TerminalIsExclusive(const std::filesystem::path& device);
+
 class HostPort {
  public:
   // Generous: only a broken board ever waits this long.

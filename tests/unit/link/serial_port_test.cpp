@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -15,6 +14,7 @@
 #include <thread>
 
 #include "far_end.h"
+#include "host_port.h"
 #include "link/posix_calls.h"
 #include "temp_dir.h"
 
@@ -71,16 +71,6 @@ TEST(SerialPortTest, SetsTheLineTo115200Raw8N1) {
   EXPECT_EQ(settings.c_lflag & (ICANON | ECHO), 0U);
 }
 
-// Whether the terminal is in exclusive mode, as another opener finds it.
-bool TerminalIsExclusive(const std::string& device) {
-  const int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return errno == EBUSY;
-  int exclusive = 0;
-  ioctl(fd, TIOCGEXCL, &exclusive);
-  close(fd);
-  return exclusive != 0;
-}
-
 TEST(SerialPortTest, ASecondOpenerIsRefusedAsBusyAndLeavesTheFirstOnesHoldAlone) {
   FarEnd far;
   SerialPort first = SerialPort::Open(far.DevicePath());
@@ -90,7 +80,7 @@ TEST(SerialPortTest, ASecondOpenerIsRefusedAsBusyAndLeavesTheFirstOnesHoldAlone)
   EXPECT_EQ(error, EBUSY);
   // The lock keeps others out, not the terminal's exclusive mode, which would outlive a holder
   // that was killed.
-  EXPECT_FALSE(TerminalIsExclusive(far.DevicePath()));
+  EXPECT_FALSE(testing::TerminalIsExclusive(far.DevicePath()));
   first.Close();
   EXPECT_TRUE(SerialPort::Open(far.DevicePath()).IsOpen());
 }
