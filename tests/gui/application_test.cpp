@@ -3,10 +3,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 #include "app/corvex_application.h"
 #include "core_state.h"
@@ -18,27 +23,52 @@ namespace {
 
 using ::testing::ElementsAre;
 
-TEST(CorvexApplicationTest, AnExceptionFromAClickIsShownAndTheNextClickStillWorks) {
+// Throws what it was given from its event handler, as a page's handler might. The exception
+// reaches the event loop through no toolkit code but the dispatch itself: unwinding through
+// the toolkit's input handling would leak what it holds, which the sanitizers report.
+class ThrowingObject : public QObject {
+ public:
+  explicit ThrowingObject(std::function<void()> toss) : toss_(std::move(toss)) {}
+
+  bool event(QEvent* event) override {
+    if (event->type() != QEvent::User) return QObject::event(event);
+    toss_();
+    return true;
+  }
+
+ private:
+  std::function<void()> toss_;
+};
+
+TEST(CorvexApplicationTest, AnExceptionFromAHandlerIsShownAndTheNextClickStillWorks) {
   const testing::TempDir dir;
   testing::ResetCoreState();
   testing::RecordingShell shell;
-  QPushButton button("Run TP");
-  int clicks = 0;
-  QObject::connect(&button, &QPushButton::clicked, [&clicks] {
-    ++clicks;
-    if (clicks == 1) throw std::bad_alloc();
-    if (clicks == 2) throw std::runtime_error("a broken promise");
-    if (clicks == 3) throw 3;
+  int thrown = 0;
+  ThrowingObject handler([&thrown] {
+    ++thrown;
+    if (thrown == 1) throw std::bad_alloc();
+    if (thrown == 2) throw std::runtime_error("a broken promise");
+    throw 3;
   });
-  button.show();
-  for (int click = 0; click < 4; ++click) QTest::mouseClick(&button, Qt::LeftButton);
-  EXPECT_EQ(clicks, 4);
+  for (int delivery = 0; delivery < 3; ++delivery) {
+    QEvent event(QEvent::User);
+    EXPECT_FALSE(QCoreApplication::sendEvent(&handler, &event));
+  }
+  EXPECT_EQ(thrown, 3);
   EXPECT_THAT(
       shell.BoxTexts(),
       ElementsAre("Unexpected error: std::bad_alloc. What was under way did not finish.",
                   "Unexpected error: a broken promise. What was under way did not finish.",
                   "Unexpected error: an exception of unknown type. What was under way did not "
                   "finish."));
+
+  QPushButton button("Run TP");
+  int clicks = 0;
+  QObject::connect(&button, &QPushButton::clicked, [&clicks] { ++clicks; });
+  button.show();
+  QTest::mouseClick(&button, Qt::LeftButton);
+  EXPECT_EQ(clicks, 1) << "the window goes on taking events";
   testing::ResetCoreState();
 }
 
