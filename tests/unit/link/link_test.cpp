@@ -317,11 +317,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LinkTest, AHangUpDuringAReadIsReportedInsteadOfATimeOutAndTheDeviceLookedForAgain) {
   auto lost = std::make_unique<testing::FarEnd>();
-  const std::string device = lost->DevicePath();
+  // The board's device goes with it. Tests running beside this one may get the freed terminal's
+  // number at once, so COM6 leads there through a link that goes too.
+  const std::string device = (dir.Path() / "ttyUSB0").string();
+  std::filesystem::create_symlink(lost->DevicePath(), device);
   std::filesystem::create_symlink(device, dir.Path() / "COM6");
   UsePort("COM6");
   ASSERT_EQ(SendCommand("FF", kFramedMode), 0);
   lost.reset();
+  std::filesystem::remove(device);
   std::string reply;
   EXPECT_EQ(ReadReply(reply, 100), 0);
   const std::string described = "COM6 (" + (dir.Path() / "COM6").string() + " -> " + device + ")";
