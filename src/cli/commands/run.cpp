@@ -58,6 +58,11 @@ int RunProgram(const RunRequest& request, Session& session) {
       std::cerr << "corvex-cli: " << problem->Message() << '\n';
       return kExitUsage;
     }
+    // The number was read when the program loaded, before the hold: a station that ran in this
+    // folder in between has moved it on.
+    if (!session.Shell().SampleNumberField().empty()) {
+      session.Shell().ShowSampleNumber(ReadSampleNumberFile().value_or(1));
+    }
   }
   // Without a board the program still runs, up to its first command (which is refused).
   static_cast<void>(session.ChoosePort());

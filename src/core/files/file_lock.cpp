@@ -39,8 +39,9 @@ struct flock WholeFileWriteLock() {
 }
 
 // Opens `path` for appending; `created` tells whether this open made the file.
-int OpenForAppend(const std::string& path, bool& created) {
-  constexpr int kFlags = O_WRONLY | O_APPEND | O_CLOEXEC;
+int OpenForAppend(const std::string& path, FileLock::Access access, bool& created) {
+  const int kFlags =
+      (access == FileLock::Access::kReadWrite ? O_RDWR : O_WRONLY) | O_APPEND | O_CLOEXEC;
   for (;;) {
     int fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
     if (fd >= 0 || errno != EEXIST) {
@@ -87,10 +88,10 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept {
 
 FileLock::~FileLock() { Release(); }
 
-std::variant<FileLock, FileProblem> FileLock::Take(const std::string& path) {
+std::variant<FileLock, FileProblem> FileLock::Take(const std::string& path, Access access) {
   for (int attempt = 0; attempt < kTakeAttempts; ++attempt) {
     bool created = false;
-    const int fd = OpenForAppend(path, created);
+    const int fd = OpenForAppend(path, access, created);
     if (fd < 0) return FileProblem{path, 0, errno};
     FileLock file;
     file.fd_ = fd;
@@ -120,6 +121,20 @@ std::variant<FileLock, FileProblem> FileLock::Take(const std::string& path) {
 bool FileLock::Empty() const {
   struct stat status {};
   return fd_ >= 0 && ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode) && status.st_size == 0;
+}
+
+std::optional<std::string> FileLock::ReadStart(std::size_t limit) const {
+  std::string text(limit, '\0');
+  std::size_t read = 0;
+  while (read < limit) {
+    const ssize_t count = ::pread(fd_, text.data() + read, limit - read, static_cast<off_t>(read));
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return std::nullopt;
+    if (count == 0) break;
+    read += static_cast<std::size_t>(count);
+  }
+  text.resize(read);
+  return text;
 }
 
 int FileLock::Truncate() const {

@@ -3,6 +3,8 @@
 // write lock on the files it writes, and the second one is refused before it sends anything.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -30,9 +32,14 @@ class FileLock {
   FileLock& operator=(FileLock&& other) noexcept;
   ~FileLock();
 
+  // Whether the holder reads the file too. It must read through the lock's own descriptor:
+  // closing any other descriptor of the file would drop the lock.
+  enum class Access { kWrite, kReadWrite };
+
   // Opens `path` for appending, creating it when missing but never emptying it (the holder's
   // file stays whole when the lock is refused), and takes the lock.
-  static std::variant<FileLock, FileProblem> Take(const std::string& path);
+  static std::variant<FileLock, FileProblem> Take(const std::string& path,
+                                                  Access access = Access::kWrite);
 
   [[nodiscard]] bool Holds() const { return fd_ >= 0; }
   [[nodiscard]] const std::string& Path() const { return path_; }
@@ -40,6 +47,10 @@ class FileLock {
   [[nodiscard]] bool Created() const { return created_; }
   // Whether the file holds nothing (a file that cannot be told counts as not empty).
   [[nodiscard]] bool Empty() const;
+
+  // Up to `limit` bytes from the file's start, or nullopt when it cannot be read (taken for
+  // writing only).
+  [[nodiscard]] std::optional<std::string> ReadStart(std::size_t limit) const;
 
   // Empties a regular file; a device stays as it is.
   [[nodiscard]] int Truncate() const;

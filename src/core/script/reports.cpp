@@ -94,7 +94,8 @@ bool ProgramWritesReports(const ProgramStore& program) {
 std::optional<FileProblem> HoldReportFiles() {
   ReportState& state = State();
   for (std::size_t index = 0; index < kReportFileNames.size(); ++index) {
-    auto taken = FileLock::Take(std::string(kReportFileNames.at(index)));
+    auto taken =
+        FileLock::Take(std::string(kReportFileNames.at(index)), FileLock::Access::kReadWrite);
     if (auto* problem = std::get_if<FileProblem>(&taken)) {
       ReleaseReportFiles();
       return std::move(*problem);
@@ -169,10 +170,18 @@ void WriteErrorsTable(const ProgramStore& program) {
 }
 
 std::optional<int> ReadSampleNumberFile() {
-  std::ifstream file{std::string(kSampleNumberFileName)};
-  if (!file.is_open()) return std::nullopt;
   std::string line;
-  std::getline(file, line);
+  if (const FileLock* lock = Held(kSampleNumberFileName)) {
+    // Made by the hold: there was no file.
+    if (lock->Created() && lock->Empty()) return std::nullopt;
+    const auto start = lock->ReadStart(kSampleLineCapacity);
+    if (!start) return std::nullopt;
+    line = start->substr(0, start->find('\n'));
+  } else {
+    std::ifstream file{std::string(kSampleNumberFileName)};
+    if (!file.is_open()) return std::nullopt;
+    std::getline(file, line);
+  }
   if (line.size() > kSampleLineCapacity) line.resize(kSampleLineCapacity);
   // As the C library's atoi reads it, without its undefined overflow.
   const long value = std::strtol(line.c_str(), nullptr, 10);

@@ -4,39 +4,23 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <variant>
 
+#include "lock_probe.h"
 #include "temp_dir.h"
 
 namespace corvex {
 namespace {
 
-constexpr int kTaken = 0;
-constexpr int kRefusedByUs = 1;
-constexpr int kOtherwise = 2;
+using testing::OtherProcessTake;
+using testing::TakeInAnotherProcess;
 
-// What another process gets when it tries to take `path` now.
-int TakeInAnotherProcess(const std::string& path) {
-  const pid_t holder = getpid();
-  const pid_t child = fork();
-  if (child == 0) {
-    const auto taken = FileLock::Take(path);
-    const auto* problem = std::get_if<FileProblem>(&taken);
-    _exit(problem == nullptr ? kTaken : problem->holder == holder ? kRefusedByUs : kOtherwise);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-FileLock Take(const std::string& path) {
-  auto taken = FileLock::Take(path);
+FileLock Take(const std::string& path, FileLock::Access access = FileLock::Access::kWrite) {
+  auto taken = FileLock::Take(path, access);
   if (auto* problem = std::get_if<FileProblem>(&taken)) ADD_FAILURE() << problem->Message();
   return std::get<FileLock>(std::move(taken));
 }
@@ -52,10 +36,10 @@ TEST_F(FileLockTest, AHeldFileIsRefusedToAnotherProcessNamingTheHolderAndLeftWho
   {
     FileLock held = Take(path);
     EXPECT_FALSE(held.Created());
-    EXPECT_EQ(TakeInAnotherProcess(path), kRefusedByUs);
+    EXPECT_EQ(TakeInAnotherProcess(path), OtherProcessTake::kRefusedByUs);
   }
   EXPECT_EQ(dir.ReadFile(path), "41\n");
-  EXPECT_EQ(TakeInAnotherProcess(path), kTaken);
+  EXPECT_EQ(TakeInAnotherProcess(path), OtherProcessTake::kTaken);
 }
 
 // The replace puts a new file in the path's place: the lock must go with it, or another process
@@ -65,22 +49,37 @@ TEST_F(FileLockTest, TheLockMovesToTheFileThatReplacesTheHeldOne) {
   EXPECT_TRUE(held.Created());
   for (const char* number : {"2\n", "3\n"}) {
     ASSERT_EQ(ReplaceFile(path, number, &held), 0);
-    EXPECT_EQ(TakeInAnotherProcess(path), kRefusedByUs);
+    EXPECT_EQ(TakeInAnotherProcess(path), OtherProcessTake::kRefusedByUs);
     // Last: closing any descriptor of the file, this read's too, ends this process's lock.
     EXPECT_EQ(dir.ReadFile(path), number);
   }
   held.Release();
-  EXPECT_EQ(TakeInAnotherProcess(path), kTaken);
+  EXPECT_EQ(TakeInAnotherProcess(path), OtherProcessTake::kTaken);
   // Nothing is left beside it.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                           std::filesystem::directory_iterator()),
             1);
 }
 
+// A holder that reads the file must read through its lock: a read of its own would close a
+// descriptor of the file, and that ends the lock.
+TEST_F(FileLockTest, AHolderReadsThroughItsLockAndKeepsIt) {
+  std::ofstream(path) << "41\n";
+  FileLock held = Take(path, FileLock::Access::kReadWrite);
+  EXPECT_EQ(held.ReadStart(64), "41\n");
+  EXPECT_EQ(held.ReadStart(1), "4");
+  ASSERT_EQ(ReplaceFile(path, "42\n", &held), 0);
+  EXPECT_EQ(held.ReadStart(64), "42\n");
+  EXPECT_EQ(TakeInAnotherProcess(path), OtherProcessTake::kRefusedByUs);
+
+  held.Release();
+  EXPECT_EQ(Take(path).ReadStart(64), std::nullopt);
+}
+
 TEST_F(FileLockTest, ADeviceIsSharedAndAFileThatCannotBeOpenedNamesTheReason) {
   FileLock null = Take("/dev/null");
   EXPECT_TRUE(null.Holds());
-  EXPECT_EQ(TakeInAnotherProcess("/dev/null"), kTaken);
+  EXPECT_EQ(TakeInAnotherProcess("/dev/null"), OtherProcessTake::kTaken);
 
   std::filesystem::create_directory(dir.Path() / "folder");
   const auto taken = FileLock::Take("folder");

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "lock_probe.h"
 #include "program_fixture.h"
 
 namespace corvex {
@@ -127,6 +128,24 @@ TEST_F(ReportsTest, SampleNumberFileIsReadAsADecimalNumber) {
     Write("VELTA-sample-no.txt", content);
     EXPECT_EQ(ReadSampleNumberFile(), number) << content;
   }
+}
+
+// A run reads the number again once it holds the files: another station may have moved it on
+// since the program was loaded. Reading must not end the hold.
+TEST_F(ReportsTest, TheSampleNumberIsReadThroughTheHeldFileAndTheFilesStayHeld) {
+  ASSERT_EQ(HoldReportFiles(), std::nullopt);
+  EXPECT_EQ(ReadSampleNumberFile(), std::nullopt);
+  ReleaseReportFiles();
+
+  Write("VELTA-sample-no.txt", "41\n");
+  ASSERT_EQ(HoldReportFiles(), std::nullopt);
+  EXPECT_EQ(ReadSampleNumberFile(), 41);
+  WriteSampleNumberFile(42);
+  EXPECT_EQ(ReadSampleNumberFile(), 42);
+  EXPECT_EQ(testing::TakeInAnotherProcess("VELTA-sample-no.txt"),
+            testing::OtherProcessTake::kRefusedByUs);
+  ReleaseReportFiles();
+  EXPECT_EQ(dir.ReadFile("VELTA-sample-no.txt"), "42\n");
 }
 
 TEST_F(ReportsTest, AFileThatCannotBeWrittenIsLogged) {
