@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <variant>
 
 #include "commands/commands.h"
 #include "files/file_lock.h"
@@ -51,18 +52,15 @@ bool WriteJUnit(const std::string& fileName, const std::string& xml) {
 int RunProgram(const RunRequest& request, Session& session) {
   if (request.answer) session.Shell().AnswerBoxesWith(*request.answer);
   const StopSignals signals;
-  // Taken before anything is sent: a second station in this folder stops here.
-  const bool holdsReports = ProgramWritesReports(Program());
-  if (holdsReports) {
-    if (const auto problem = HoldReportFiles()) {
-      std::cerr << "corvex-cli: " << problem->Message() << '\n';
-      return kExitUsage;
-    }
-    // The number was read when the program loaded, before the hold: a station that ran in this
-    // folder in between has moved it on.
-    if (!session.Shell().SampleNumberField().empty()) {
-      session.Shell().ShowSampleNumber(ReadSampleNumberFile().value_or(1));
-    }
+  const auto reports = ReportFilesHold::Take(Program());
+  if (const auto* problem = std::get_if<FileProblem>(&reports)) {
+    std::cerr << "corvex-cli: " << problem->Message() << '\n';
+    return kExitUsage;
+  }
+  // The number was read when the program loaded, before the hold: a station that ran in this
+  // folder in between has moved it on.
+  if (std::get<ReportFilesHold>(reports).Holds() && !session.Shell().SampleNumberField().empty()) {
+    session.Shell().ShowSampleNumber(ReadSampleNumberFile().value_or(1));
   }
   // Without a board the program still runs, up to its first command (which is refused).
   static_cast<void>(session.ChoosePort());
@@ -71,7 +69,6 @@ int RunProgram(const RunRequest& request, Session& session) {
   const RunResult result =
       RunTestProgram({session.Shell().SampleNumberField(), Program().selfPace});
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
-  if (holdsReports) ReleaseReportFiles();
   int status = result.end != RunEnd::kCompleted ? kExitStopped
                : result.failures.empty()        ? kExitDone
                                                 : kExitFailed;

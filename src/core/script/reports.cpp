@@ -9,6 +9,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "files/write_failures.h"
@@ -111,6 +112,19 @@ void ReleaseReportFiles() {
     if (lock.Holds() && lock.Created() && lock.Empty()) ::unlink(lock.Path().c_str());
     lock.Release();
   }
+}
+
+std::variant<ReportFilesHold, FileProblem> ReportFilesHold::Take(const ProgramStore& program) {
+  if (!ProgramWritesReports(program)) return ReportFilesHold(false);
+  if (auto problem = HoldReportFiles()) return std::move(*problem);
+  return ReportFilesHold(true);
+}
+
+ReportFilesHold::ReportFilesHold(ReportFilesHold&& other) noexcept
+    : holds_(std::exchange(other.holds_, false)) {}
+
+ReportFilesHold::~ReportFilesHold() {
+  if (holds_) ReleaseReportFiles();
 }
 
 void EnableReport() { State().enabled = true; }

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string_view>
+#include <variant>
 
 #include "files/file_lock.h"
 #include "script/program_store.h"
@@ -35,6 +36,26 @@ bool ProgramWritesReports(const ProgramStore& program);
 // the run leaves empty are removed again on release.
 std::optional<FileProblem> HoldReportFiles();
 void ReleaseReportFiles();
+
+// The three files held for one run of a program that can write them, given up when this goes.
+class ReportFilesHold {
+ public:
+  // Taken before anything is sent, so that a second station in this folder stops there. A
+  // program that writes no report file holds nothing.
+  static std::variant<ReportFilesHold, FileProblem> Take(const ProgramStore& program);
+
+  ReportFilesHold(const ReportFilesHold&) = delete;
+  ReportFilesHold& operator=(const ReportFilesHold&) = delete;
+  ReportFilesHold(ReportFilesHold&& other) noexcept;
+  ReportFilesHold& operator=(ReportFilesHold&&) = delete;
+  ~ReportFilesHold();
+
+  [[nodiscard]] bool Holds() const { return holds_; }
+
+ private:
+  explicit ReportFilesHold(bool holds) : holds_(holds) {}
+  bool holds_;
+};
 
 // Appends `text` as one line to the report while reporting is on; every line reaches the file
 // before this returns, so a program stopped at any point loses none of the lines written before.

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <array>
 #include <optional>
+#include <variant>
 
 #include "dialog/data_exchange.h"
 #include "protocols/protocol_gate.h"
@@ -169,15 +170,14 @@ void CTabTest::RunTestProgram() {
   }
   UpdateData(true);
   // Before anything is sent: a second station in this folder is told who holds the files.
-  const bool holdsReports = ProgramWritesReports(Program());
-  if (holdsReports) {
-    if (const auto problem = HoldReportFiles()) {
+  {
+    const auto reports = ReportFilesHold::Take(Program());
+    if (const auto* problem = std::get_if<FileProblem>(&reports)) {
       ShowMessage(problem->Message());
       return;
     }
+    corvex::RunTestProgram({sampleNumber_, selfPaceDemo_ != 0});
   }
-  corvex::RunTestProgram({sampleNumber_, selfPaceDemo_ != 0});
-  if (holdsReports) ReleaseReportFiles();
   // The last box of the run hands the focus back to "Run TP", where Enter would start the run
   // again.
   setFocus();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <variant>
 
 #include "lock_probe.h"
 #include "program_fixture.h"
@@ -146,6 +147,29 @@ TEST_F(ReportsTest, TheSampleNumberIsReadThroughTheHeldFileAndTheFilesStayHeld) 
             testing::OtherProcessTake::kRefusedByUs);
   ReleaseReportFiles();
   EXPECT_EQ(dir.ReadFile("VELTA-sample-no.txt"), "42\n");
+}
+
+TEST_F(ReportsTest, ARunHoldsTheFilesOnlyWhenItsProgramCanWriteThemAndGivesThemUpAfter) {
+  ProgramStore quiet;
+  quiet.lines.push_back({"title quiet", 0, 1});
+  {
+    const auto hold = ReportFilesHold::Take(quiet);
+    ASSERT_TRUE(std::holds_alternative<ReportFilesHold>(hold));
+    EXPECT_FALSE(std::get<ReportFilesHold>(hold).Holds());
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "VELTA-report.txt"));
+  }
+
+  ProgramStore reporting;
+  reporting.lines.push_back({"report on", 0, 1});
+  {
+    const auto hold = ReportFilesHold::Take(reporting);
+    ASSERT_TRUE(std::holds_alternative<ReportFilesHold>(hold));
+    EXPECT_TRUE(std::get<ReportFilesHold>(hold).Holds());
+    EXPECT_EQ(testing::TakeInAnotherProcess("VELTA-report.txt"),
+              testing::OtherProcessTake::kRefusedByUs);
+  }
+  // Made by the hold and left empty by the run: gone again.
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "VELTA-report.txt"));
 }
 
 TEST_F(ReportsTest, AFileThatCannotBeWrittenIsLogged) {
