@@ -29,4 +29,10 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
                          const std::optional<std::vector<std::string>>& environment = {},
                          std::chrono::milliseconds limit = kRunLimit);
 
+// As RunProcess, in the test's environment, with the program's standard error on a
+// pseudo-terminal `columns` wide, as on a user's screen: `err` holds what the terminal
+// received, byte for byte (no line end is translated).
+ProcessResult RunProcessOnTerminal(const std::string& program,
+                                   const std::vector<std::string>& arguments, int columns = 80);
+
 }  // namespace corvex::testing
