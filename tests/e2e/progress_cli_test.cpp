@@ -3,6 +3,8 @@
 // --quiet, stderr is what it always was.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/types.h>
 
 #include <chrono>
 #include <filesystem>
@@ -161,19 +163,26 @@ TEST_F(ProgressCliTest, NfcTransfersShowTheirBytes) {
       dir.Path(), 3, std::vector<std::string>{"--com", "4", "--trace", "com4.trace"});
   fs::create_directory(dir.Path() / "in");
   std::ofstream(dir.Path() / "big.bin", std::ios::binary) << std::string(2000, 'x');
-  auto target = std::async(std::launch::async, [this] {
+  std::promise<pid_t> targetStarted;
+  auto target = std::async(std::launch::async, [this, &targetStarted] {
     return testing::RunProcessOnTerminal(
         CORVEX_CLI_EXECUTABLE,
         {"--port-dir", dir.Path().string(), "--port", "COM4", "--log", "target.log", "nfc-target",
-         "--save-in", "in", "--for", "4"},
-        200);
+         "--save-in", "in"},
+        200, [&targetStarted](pid_t pid) { targetStarted.set_value(pid); });
   });
+  const pid_t targetPid = targetStarted.get_future().get();
   // The target is ready once its board has been told its identifier.
   for (int i = 0; i < 500 && dir.ReadFile("com4.trace").find("D40DD40C") == std::string::npos;
        ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   const auto sent = OnTerminal({"nfc-send", "big.bin"});
+  // The target keeps the file under its own name once it has it whole.
+  for (int i = 0; i < 500 && !fs::exists(dir.Path() / "in" / "big.bin"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(targetPid, SIGTERM);
   const auto received = target.get();
   EXPECT_EQ(sent.exitStatus, 0) << sent.err;
   EXPECT_THAT(sent.err, ContainsRegex("\rsent [0-9]+ of 2000 bytes in [0-9]+ packets?[^\r]*\033"));

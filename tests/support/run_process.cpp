@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <functional>
 #include <stdexcept>
 #include <thread>
 
@@ -53,12 +52,13 @@ std::string ReadFromStart(int fd) {
 
 namespace {
 
-// Starts `program` with no standard input, its output to `outFd` and its errors to `errFd`, and
-// waits for its end, calling `whileRunning` every few milliseconds until then; the result holds
-// its exit status.
+// Starts `program` with no standard input, its output to `outFd` and its errors to `errFd`,
+// tells `started` its process id, and waits for its end, calling `whileRunning` every few
+// milliseconds until then; the result holds its exit status.
 ProcessResult Run(const std::string& program, const std::vector<std::string>& arguments,
                   const std::optional<std::vector<std::string>>& environment,
                   std::chrono::milliseconds limit, int outFd, int errFd,
+                  const std::function<void(pid_t)>& started,
                   const std::function<void()>& whileRunning) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -82,6 +82,7 @@ ProcessResult Run(const std::string& program, const std::vector<std::string>& ar
                                    environment ? envp.data() : environ);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) throw std::runtime_error("cannot start " + program);
+  if (started) started(pid);
 
   ProcessResult result;
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -118,14 +119,15 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
                          std::chrono::milliseconds limit) {
   CaptureFile out;
   CaptureFile err;
-  ProcessResult result = Run(program, arguments, environment, limit, out.Fd(), err.Fd(), [] {});
+  ProcessResult result = Run(program, arguments, environment, limit, out.Fd(), err.Fd(), {}, [] {});
   result.out = out.Content();
   result.err = err.Content();
   return result;
 }
 
 ProcessResult RunProcessOnTerminal(const std::string& program,
-                                   const std::vector<std::string>& arguments, int columns) {
+                                   const std::vector<std::string>& arguments, int columns,
+                                   const std::function<void(pid_t)>& started) {
   int master = -1;
   int slave = -1;
   winsize size{};
@@ -147,7 +149,7 @@ ProcessResult RunProcessOnTerminal(const std::string& program,
   ProcessResult result;
   try {
     // Read while it runs: a terminal whose buffer is full stops its writer.
-    result = Run(program, arguments, std::nullopt, kRunLimit, out.Fd(), slave,
+    result = Run(program, arguments, std::nullopt, kRunLimit, out.Fd(), slave, started,
                  [&] { ReadAvailable(master, err); });
   } catch (...) {
     close(master);
