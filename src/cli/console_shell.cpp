@@ -3,6 +3,9 @@
 #include <iostream>
 #include <utility>
 
+#include "link/link.h"
+#include "progress_text.h"
+
 namespace corvex {
 
 std::string ConsoleShell::ApplicationName() const { return "corvex-cli"; }
@@ -56,6 +59,16 @@ void ConsoleShell::MessageLogged(const LogEntry& entry) {
   if (entry.kind == LogKind::kTrace) return;
   auto& kept = entry.kind == LogKind::kFailure ? symptom_ : cause_;
   if (!kept) kept = std::string(entry.text);
+}
+
+void ConsoleShell::ExchangeWaiting() { progress_.ExchangeWaiting(LastSentFrame()); }
+
+void ConsoleShell::PatternsCompared(std::string_view path, int compared, int total) {
+  if (progress_.Due()) progress_.ShowWork(cli::PatternProgressText(path, compared, total));
+}
+
+void ConsoleShell::ProgramLineStarted(std::string_view path, int lineNumber) {
+  if (progress_.Due()) progress_.ShowWork(cli::ProgramLineText(path, lineNumber));
 }
 
 std::optional<std::string> ConsoleShell::TakeFailure() {

@@ -1,6 +1,11 @@
 // corvex-cli: the core without a window. Replies go to stdout, everything else to stderr.
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +16,7 @@
 #include "link/port_names.h"
 #include "log/log.h"
 #include "program_options.h"
+#include "progress_line.h"
 #include "session.h"
 
 namespace corvex::cli {
@@ -73,6 +79,32 @@ std::variant<CommandRun, UsageError> ParseCommand(const Command& command,
   return command.parse(parsed);
 }
 
+int TerminalWidth() {
+  winsize size{};
+  return ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 ? size.ws_col : 80;
+}
+
+// The run's progress line: on stderr when that is a terminal, unless told to be quiet; erased
+// before anything else goes to stderr or stdout (the two may share the terminal). Without it,
+// stderr gets what it would get without a terminal.
+class RunProgress {
+ public:
+  explicit RunProgress(bool shown) {
+    if (!shown) return;
+    line_.emplace(*std::cerr.rdbuf(), &std::chrono::steady_clock::now, &TerminalWidth);
+    errors_.emplace(std::cerr, *line_);
+    output_.emplace(std::cout, *line_);
+  }
+
+  ProgressLine& Line() { return line_ ? *line_ : none_; }
+
+ private:
+  ProgressLine none_;
+  std::optional<ProgressLine> line_;
+  std::optional<ClearsProgressLine> errors_;
+  std::optional<ClearsProgressLine> output_;
+};
+
 void ApplyProgramOptions(const ProgramOptions& options) {
   ConfigurePortDirectory(options.portDirectory);
   if (options.logFile) SetLogFilePath(*options.logFile);
@@ -99,7 +131,8 @@ int RunProgram(const std::vector<std::string>& arguments) {
   }
 
   ApplyProgramOptions(request.options);
-  ConsoleShell shell(request.options.verbose);
+  RunProgress progress(!request.options.quiet && isatty(STDERR_FILENO) == 1);
+  ConsoleShell shell(request.options.verbose, progress.Line());
   InstallShell(&shell);
   bool help = false;
   auto parsed = ParseCommand(*command, request, arguments, help);

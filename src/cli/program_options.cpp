@@ -14,11 +14,12 @@ namespace {
 
 constexpr int kLongestReplyTimeoutMs = 3600 * 1000;
 
-constexpr std::array<OptionSpec, 7> kProgramOptions = {{
+constexpr std::array<OptionSpec, 8> kProgramOptions = {{
     {"--port-dir", "DIR"},
     {"--port", "PORT"},
     {"--log", "FILE"},
-    {"--verbose", ""},
+    {"--verbose", "", "-v"},
+    {"--quiet", "", "-q"},
     {"--reply-timeout", "MS"},
     {"--help", "", "-h"},
     {"--version", ""},
@@ -31,7 +32,9 @@ constexpr std::string_view kProgramOptionsHelp =
     "                       device path beginning with /\n"
     "  --log FILE           write the log to FILE (default: rfid-reader.log in the current\n"
     "                       directory)\n"
-    "  --verbose            show on stderr what the window's log pane would show\n"
+    "  -v, --verbose        show on stderr what the window's log pane would show\n"
+    "  -q, --quiet          no progress line on stderr (shown only when stderr is a\n"
+    "                       terminal)\n"
     "  --reply-timeout MS   wait at most MS milliseconds for a reply that does not begin\n"
     "                       (default: as long as the board's time-outs allow); a reply\n"
     "                       still ends after 100 ms of silence\n"
@@ -68,6 +71,7 @@ std::variant<ProgramRequest, UsageError> ReadProgramOptions(
   options.port = parsed.Value("--port");
   options.logFile = parsed.Value("--log");
   options.verbose = parsed.Has("--verbose");
+  options.quiet = parsed.Has("--quiet");
   if (options.port && !IsPortName(*options.port)) {
     return UsageError{FormatText(kNotAPortMessage, options.port->c_str())};
   }

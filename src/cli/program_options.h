@@ -16,6 +16,7 @@ struct ProgramOptions {
   std::optional<std::string> port;     // the board's port, instead of a search
   std::optional<std::string> logFile;  // instead of the log file in the current directory
   bool verbose = false;                // the log pane's lines on stderr
+  bool quiet = false;                  // no progress line, even on a terminal
   std::optional<int> replyTimeoutMs;   // the longest wait for a reply that does not begin
 };
 

@@ -136,6 +136,12 @@ TEST_F(DigitestBoardTest, FourLinesAPacketSplitsPinTypesAndTenPatternsFourFourTh
   StartBoard();
   ASSERT_EQ(Run("logic.tpat").result, 0);
   EXPECT_THAT(PacketSizes(), ElementsAre(4, 4, 3));
+  // Each pattern is counted as its answer is compared.
+  std::vector<std::string> compared;
+  for (int count = 1; count <= 10; ++count) {
+    compared.push_back("logic.tpat " + std::to_string(count) + " of 10");
+  }
+  EXPECT_EQ(shell.patternsCompared, compared);
 }
 
 TEST_F(DigitestBoardTest, OneLineAndSixtyFourLinesAPacketGiveTheSameResults) {

@@ -64,6 +64,15 @@ class RecordingShell final : public Shell {
     specialFunctions = {agcOn, mainChannelAm};
   }
 
+  void PatternsCompared(std::string_view path, int compared, int total) override {
+    patternsCompared.push_back(std::string(path) + ' ' + std::to_string(compared) + " of " +
+                               std::to_string(total));
+  }
+
+  void ProgramLineStarted(std::string_view path, int lineNumber) override {
+    linesStarted.push_back(std::string(path) + ':' + std::to_string(lineNumber));
+  }
+
   // The texts of the boxes shown so far, in order.
   [[nodiscard]] std::vector<std::string> BoxTexts() const {
     std::vector<std::string> texts;
@@ -83,6 +92,8 @@ class RecordingShell final : public Shell {
   int paneUpdates = 0;
   int portListChanges = 0;
   std::optional<std::pair<int, int>> specialFunctions;  // AGC on, main channel AM
+  std::vector<std::string> patternsCompared;            // "PATH COMPARED of TOTAL", in order
+  std::vector<std::string> linesStarted;                // "PATH:LINE", in order
 
  private:
   BoxAnswer Answer(RecordedBox box) {

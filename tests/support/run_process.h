@@ -1,7 +1,10 @@
 // Runs a program to its end and keeps what it printed.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,5 +31,13 @@ inline constexpr std::chrono::milliseconds kRunLimit(120000);
 ProcessResult RunProcess(const std::string& program, const std::vector<std::string>& arguments,
                          const std::optional<std::vector<std::string>>& environment = {},
                          std::chrono::milliseconds limit = kRunLimit);
+
+// As RunProcess, in the test's environment, with the program's standard error on a
+// pseudo-terminal `columns` wide, as on a user's screen: `err` holds what the terminal
+// received, byte for byte (no line end is translated). `started` learns the program's process
+// id as it starts (to signal it, say).
+ProcessResult RunProcessOnTerminal(const std::string& program,
+                                   const std::vector<std::string>& arguments, int columns = 80,
+                                   const std::function<void(pid_t)>& started = {});
 
 }  // namespace corvex::testing

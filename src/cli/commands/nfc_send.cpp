@@ -1,10 +1,12 @@
 // nfc-send: one file to an NFC target, as the NFC-PP page's "Connect" and "Send" do, then
 // "Disconnect".
+#include <chrono>
 #include <iostream>
 #include <string>
 
 #include "commands/commands.h"
 #include "commands/nfc_mode.h"
+#include "progress_text.h"
 #include "protocols/nfc/connect.h"
 #include "protocols/nfc/requests.h"
 #include "protocols/nfc/transfer.h"
@@ -23,10 +25,19 @@ struct NfcSendRequest {
   NfcMode mode;
 };
 
-// The summary lines go to stdout as the transfer ends, with the count of packets that may not
-// have arrived when there are any.
-class SendSummary final : public NfcTransferView {
+// The progress line follows the packets; the summary lines go to stdout as the transfer ends,
+// with the count of packets that may not have arrived when there are any.
+class SendReport final : public NfcTransferView {
  public:
+  explicit SendReport(ProgressLine& progress)
+      : progress_(progress), start_(std::chrono::steady_clock::now()) {}
+
+  void PacketSent(const NfcSendSummary& sofar, std::int64_t fileBytes) override {
+    if (!progress_.Due()) return;
+    progress_.ShowWork(SendProgressText(sofar.bytesSent, fileBytes, sofar.sends,
+                                        std::chrono::steady_clock::now() - start_));
+  }
+
   void SendFinished(const NfcSendSummary& summary) override {
     for (const std::string& line : NfcSendSummaryLines(summary)) std::cout << line << '\n';
     if (summary.unacknowledged != 0) {
@@ -35,6 +46,10 @@ class SendSummary final : public NfcTransferView {
     }
     std::cout << std::flush;
   }
+
+ private:
+  ProgressLine& progress_;
+  std::chrono::steady_clock::time_point start_;
 };
 
 int RunNfcSend(const NfcSendRequest& request, Session& session) {
@@ -61,7 +76,7 @@ int RunNfcSend(const NfcSendRequest& request, Session& session) {
     return kExitFailed;
   }
   NfcParams().fileName = request.path;
-  SendSummary view;
+  SendReport view(session.Shell().Progress());
   std::string status;
   const int result = SendNfcFile(view, status);
   if (result == 9) std::cerr << "corvex-cli: " << nfc::kCanNotOpenMessage << request.path << '\n';

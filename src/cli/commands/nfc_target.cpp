@@ -13,6 +13,7 @@
 #include "commands/commands.h"
 #include "commands/nfc_mode.h"
 #include "link/link.h"
+#include "progress_text.h"
 #include "protocols/nfc/requests.h"
 #include "protocols/nfc/transfer.h"
 #include "session.h"
@@ -39,9 +40,16 @@ struct NfcTargetRequest {
 // unknown", SHA-256 of what was written) and per message ("message", its text with bytes outside
 // printable ASCII as \xNN, so that it stays one line and cannot steer a terminal), fields
 // separated by tabs. A received name has no control characters, so no tab. Why a file could not
-// be written goes to stderr.
+// be written goes to stderr. The progress line follows the bytes of a file as they come.
 class ReceiveReport final : public NfcTransferView {
  public:
+  explicit ReceiveReport(ProgressLine& progress) : progress_(progress) {}
+
+  void BytesReceived(std::string_view name, std::int64_t received,
+                     std::optional<std::int64_t> announced) override {
+    if (progress_.Due()) progress_.ShowWork(ReceiveProgressText(name, received, announced));
+  }
+
   void MessageReceived(std::string_view text) override {
     std::cout << "message\t" << EscapedText(text) << std::endl;
   }
@@ -60,6 +68,7 @@ class ReceiveReport final : public NfcTransferView {
   [[nodiscard]] bool AnyIncomplete() const { return incomplete_; }
 
  private:
+  ProgressLine& progress_;
   bool incomplete_ = false;
 };
 
@@ -85,7 +94,7 @@ int RunNfcTarget(const NfcTargetRequest& request, Session& session) {
   NfcParams().folderName = request.folder;
   if (SetUpNfcLink(request.mode, true) != 0) return kExitFailed;
   const StopSignals signals;
-  ReceiveReport report;
+  ReceiveReport report(session.Shell().Progress());
   bool boardGone = false;
   {
     WatchedPortLink link;

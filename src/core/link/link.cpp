@@ -28,6 +28,7 @@ struct LinkState {
   int showFramesFlag = 1;
   int chipEnabledFlag = 1;
   std::optional<int> replyWaitLimit;
+  std::string sentFrame;
   int exchangeDepth = 0;
   bool openFailed = false;
 };
@@ -184,6 +185,7 @@ int SendCommand(std::string_view payload, int mode, int extra, std::optional<Sec
   SerialPort* port = OpenPort(false);
   if (port == nullptr) return 1;
   const bool written = WriteFrame(*port, text, logged);
+  if (written) link.sentFrame = logged;
   if (mode != kFramedMode && mode != kUnframedMode) ClosePort();
   return written ? 0 : 1;
 }
@@ -262,6 +264,8 @@ int ChipEnabledFlag() { return link.chipEnabledFlag; }
 void SetChipEnabledFlag(int enabled) { link.chipEnabledFlag = enabled; }
 
 const std::string& PortName() { return link.portName; }
+
+const std::string& LastSentFrame() { return link.sentFrame; }
 
 void SetReplyWaitLimit(std::optional<int> ms) {
   link.replyWaitLimit = ms;

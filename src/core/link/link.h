@@ -115,6 +115,10 @@ void SetChipEnabledFlag(int enabled);
 // The port the link opens; set by SetPortName after a port search.
 const std::string& PortName();
 
+// The last command that went out whole, as its log line shows it (secrets masked): what a read
+// that waits awaits the reply to. Empty before any.
+const std::string& LastSentFrame();
+
 // Every read of the link ends after `ms` when nothing at all has come by then, however long
 // its time-outs would wait; a reply that has begun still ends after its silence. nullopt (the
 // start state): the time-outs alone decide.

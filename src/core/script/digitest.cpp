@@ -599,6 +599,7 @@ void DigitestRun::PatternDone(const PacketLine& line) {
   if (line.notHex != 0) out_ << FormatText(kNotHexDigitLine, line.notHex, line.lineNumber) << '\n';
   ++patternCounter_;
   if (patternCounter_ % kProgressEvery == 0) LogMessage(FormatText("%d", patternCounter_));
+  CurrentShell().PatternsCompared(path_, patternCounter_, static_cast<int>(patterns_.size()));
 }
 
 // Once "CC" has gone out, every way out of the run ends the test, so the board never waits in

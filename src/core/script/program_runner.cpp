@@ -138,7 +138,10 @@ RunResult ProgramRun::Run() {
     lineStarted = index_;
     AnnounceFiles();
     if (quiet_) SuspendLogPane();
-    if (RunLine(program_.lines[static_cast<std::size_t>(index_)].text) == Flow::kStop) break;
+    const ProgramLine& line = program_.lines[static_cast<std::size_t>(index_)];
+    shell_.ProgramLineStarted(program_.files[static_cast<std::size_t>(line.fileIndex)].path,
+                              line.lineNumber);
+    if (RunLine(line.text) == Flow::kStop) break;
     EndFiles();
   }
   // A stop request ends the run once the line under way is done; that line is where it

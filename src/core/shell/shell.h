@@ -79,6 +79,12 @@ class Shell {
   virtual void ExchangeWaiting() {}
   virtual void ExchangeEnded() {}
 
+  // Long work tells how far it has come, for a shell that shows it while the one thread is busy:
+  // a Digitest run has compared `compared` of the `total` patterns of its pattern file; a test
+  // program's run starts the line `lineNumber` (counted from 1) of its file at `path`.
+  virtual void PatternsCompared(std::string_view /*path*/, int /*compared*/, int /*total*/) {}
+  virtual void ProgramLineStarted(std::string_view /*path*/, int /*lineNumber*/) {}
+
   // Hooks into the main window's controls; a shell without a window ignores them.
 
   // The status panel's "AGC on" and "Main channel AM" boxes show these states (0 or 1).

@@ -159,6 +159,17 @@ TEST_F(LinkTest, SecretCharactersAreLoggedAsAsterisksButSentAsTheyAre) {
   EXPECT_EQ(PaneLog().front(), "--> 010C00030418A3******0000");
 }
 
+// What a read that waits awaits the reply to, as the log shows it; a refused command is none.
+TEST_F(LinkTest, TheLastFrameSentIsKeptAsTheLogShowsIt) {
+  UsePort("COM5");
+  EXPECT_EQ(LastSentFrame(), "");
+  EXPECT_EQ(SendCommand("18A3123456", kFramedMode, 0, SecretSpan{4, 6}), 0);
+  EXPECT_EQ(LastSentFrame(), "010C00030418A3******0000");
+  SetChipEnabledFlag(0);
+  EXPECT_EQ(SendCommand("1201", kFramedMode), 1);
+  EXPECT_EQ(LastSentFrame(), "010C00030418A3******0000");
+}
+
 TEST_F(LinkTest, AnOverflowingPayloadKeepsItsSecretOutOfTheMessage) {
   UsePort("COM5");
   const std::string head(2094, 'A');

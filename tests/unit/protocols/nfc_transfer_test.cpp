@@ -37,11 +37,23 @@ class RecordingView final : public NfcTransferView {
   void ReceiveFailed(std::string_view message) override { failures.emplace_back(message); }
   void SendFinished(const NfcSendSummary& summary) override { sent = summary; }
   void ProgressShown(int percent) override { progress.push_back(percent); }
+  void PacketSent(const NfcSendSummary& sofar, std::int64_t fileBytes) override {
+    packets.push_back(FormatText("%lld bytes in %d of %lld",
+                                 static_cast<long long>(sofar.bytesSent), sofar.sends,
+                                 static_cast<long long>(fileBytes)));
+  }
+  void BytesReceived(std::string_view name, std::int64_t received,
+                     std::optional<std::int64_t> announced) override {
+    arrivals.push_back(std::string(name) + ' ' + std::to_string(received) + " of " +
+                       (announced ? std::to_string(*announced) : "?"));
+  }
 
   std::vector<std::string> messages;
   std::vector<NfcReceivedFile> files;
   std::vector<std::string> failures;
   std::vector<int> progress;
+  std::vector<std::string> packets;   // the figures after each packet sent
+  std::vector<std::string> arrivals;  // the bytes of a file written so far, after each packet
   NfcSendSummary sent;
 };
 
@@ -89,6 +101,8 @@ TEST_F(NfcSendTest, AHundredBytesGoInAHeaderAndTwoPackets) {
   EXPECT_EQ(NfcPacketCounter(), 3);
   EXPECT_EQ(view.sent.bytesSent, 100);
   EXPECT_EQ(view.sent.sends, 3);
+  EXPECT_THAT(view.packets,
+              ElementsAre("0 bytes in 1 of 100", "74 bytes in 2 of 100", "100 bytes in 3 of 100"));
   EXPECT_THAT(FileLog(), Contains("DONE; 100 bytes transfered in 0 seconds (0)."));
   EXPECT_THAT(FileLog(), Contains("    No retries."));
   EXPECT_EQ(NfcTransmittingFlag(), 0);
@@ -238,6 +252,7 @@ TEST_F(NfcReceiverTest, AFileArrivesWholeAndEachPacketIsAccepted) {
   ASSERT_EQ(view.files.size(), 1U);
   EXPECT_TRUE(view.files[0].complete);
   EXPECT_EQ(view.files[0].received, 100);
+  EXPECT_THAT(view.arrivals, ElementsAre("a.bin 74 of 100", "a.bin 100 of 100"));
   EXPECT_THAT(FileLog(), Contains("DONE"));
   EXPECT_EQ(NfcTransmittingFlag(), 0);
 }
@@ -439,6 +454,7 @@ TEST_F(NfcReceiverTest, AFileOfUnknownSizeCutShortIsKeptAsPart) {
   ASSERT_EQ(view.files.size(), 1U);
   EXPECT_FALSE(view.files[0].complete);
   EXPECT_EQ(view.files[0].announced, std::nullopt);
+  EXPECT_THAT(view.arrivals, ElementsAre("u.bin 74 of ?"));
   EXPECT_THAT(FileLog(), Contains("Received u.bin.part: 74 bytes (size unknown), partial"));
 }
 

@@ -72,6 +72,8 @@ TEST_F(RunnerTest, EchoesEachLineAndAnnouncesEachFile) {
                           "... wait 0", "============ Starting 'sub.tp'", "... title Inside",
                           "------------------------> Inside", "End of 'sub.tp'", "... title Done",
                           "------------------------> Done", "End of 'main.tp'"));
+  EXPECT_THAT(shell.linesStarted, ElementsAre("main.tp:1", "main.tp:2", "main.tp:3", "main.tp:4",
+                                              "sub.tp:1", "main.tp:6"));
   EXPECT_THAT(shell.boxes, IsEmpty());
 }
 

@@ -236,6 +236,7 @@ int SendNfcFile(NfcTransferView& view, std::string& status) {
       ++summary.unacknowledged;
       awaitLateAnswer = answer.empty();
     }
+    view.PacketSent(summary, size);
     // Stopped with packets still to send: the transfer failed, as after a refused send.
     if (StopRequested() && !file.eof()) {
       result = 1;
@@ -523,6 +524,7 @@ NfcReceiver::Answer NfcReceiver::AppendToFile(std::string_view bytes, bool last)
                         static_cast<long long>(receivedTotal_), static_cast<long long>(size),
                         percent));
   if (size > 0) view_.ProgressShown(percent);
+  view_.BytesReceived(fileName_, receivedTotal_, expectedSize_);
   return Answer::kAccept;
 }
 

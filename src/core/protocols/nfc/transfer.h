@@ -98,6 +98,13 @@ class NfcTransferView {
   // has it too).
   virtual void ReceiveFailed(std::string_view /*message*/) {}
   virtual void SendFinished(const NfcSendSummary& /*summary*/) {}
+  // A packet of the file being sent has had its acknowledgement or its time-out: `sofar` counts
+  // the bytes and packets sent up to it, of a file of `fileBytes`.
+  virtual void PacketSent(const NfcSendSummary& /*sofar*/, std::int64_t /*fileBytes*/) {}
+  // Bytes of the file `name` were written: `received` so far, of `announced` when its header
+  // gave the size.
+  virtual void BytesReceived(std::string_view /*name*/, std::int64_t /*received*/,
+                             std::optional<std::int64_t> /*announced*/) {}
 };
 
 // Why the file at `path` cannot be sent although it can be opened, or nothing: it must be a
