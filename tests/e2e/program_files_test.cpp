@@ -39,10 +39,10 @@ class ProgramFilesTest : public ::testing::Test {
 };
 
 TEST_F(ProgramFilesTest, AByteOrderMarkStartingAFileIsSkipped) {
-  Write("main.tp", std::string(kByteOrderMark) + "send 1201\n? 02\ninclude more.tp\n");
-  Write("more.tp", std::string(kByteOrderMark) +
-                       "# an included file saved with a mark\n"
-                       "send 1200\n? 01\n");
+  Write("main.tp", std::string(kByteOrderMark).append("send 1201\n? 02\ninclude more.tp\n"));
+  Write("more.tp", std::string(kByteOrderMark)
+                       .append("# an included file saved with a mark\n"
+                               "send 1200\n? 01\n"));
   const auto result = Run("main.tp");
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(result.err, "");

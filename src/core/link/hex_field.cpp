@@ -31,30 +31,31 @@ int AppendHexField(std::string& payload, std::size_t capacity, int expectedLengt
   const std::string name(fieldName);
   int failures = 0;
   // Every failed check is reported, so the user can fix the field in one go.
-  const auto fail = [&](const char* pattern) {
-    ShowError(FormatText(pattern, name.c_str()));
+  const auto fail = [&](const std::string& message) {
+    ShowError(message);
     ++failures;
   };
 
   if (fieldText.empty()) {
-    fail(kEmptyFieldMessage);
+    fail(FormatText(kEmptyFieldMessage, name.c_str()));
   }
   const bool oddAllowed = expectedLength < 0;
   const auto required = static_cast<std::size_t>(std::abs(expectedLength));
   if (required != 0 && fieldText.size() != required) {
-    fail(fieldText.size() < required ? kShortFieldMessage : kLongFieldMessage);
+    fail(FormatText(fieldText.size() < required ? kShortFieldMessage : kLongFieldMessage,
+                    name.c_str()));
   }
   std::size_t scanned = fieldText.find_first_not_of(kHexDigits);
   if (scanned == std::string_view::npos) {
     scanned = fieldText.size();
   } else {
-    fail(kInvalidFieldMessage);
+    fail(FormatText(kInvalidFieldMessage, name.c_str()));
   }
   if (!oddAllowed && scanned % 2 != 0) {
-    fail(kOddFieldMessage);
+    fail(FormatText(kOddFieldMessage, name.c_str()));
   }
   if (payload.size() + fieldText.size() > capacity) {
-    fail(kCommandTooLongMessage);
+    fail(FormatText(kCommandTooLongMessage, name.c_str()));
   }
 
   if (failures == 0) {

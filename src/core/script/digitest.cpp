@@ -160,7 +160,7 @@ class DigitestRun {
   Step SecondPass();
   Step Line(const std::string& raw);
   Step HandleDirective(const std::string& raw);
-  Step StructureError(const char* pattern);
+  Step StructureError(const std::string& message);
   Step Include(std::string_view name);
   Step StartBody(std::string_view text);
   Step AskForSignalList();
@@ -292,20 +292,20 @@ DigitestRun::Step DigitestRun::Line(const std::string& raw) {
       return Step::kFinish;
     case PatternLineKind::kInclude:
       if (body_ == Body::kNeedPinTypes || body_ == Body::kOpen) {
-        return StructureError(kIncludeInBodyLine);
+        return StructureError(FormatText(kIncludeInBodyLine, path_.c_str()));
       }
-      if (line.text.empty()) return StructureError(kMissingFileNameLine);
+      if (line.text.empty()) return StructureError(FormatText(kMissingFileNameLine, path_.c_str()));
       return Include(line.text);
     default:
       break;
   }
   if (line.kind != PatternLineKind::kNames) {
-    if (body_ == Body::kNone) return StructureError(kBodyStartLine);
+    if (body_ == Body::kNone) return StructureError(FormatText(kBodyStartLine, path_.c_str()));
     if (body_ == Body::kNeedPinTypes && line.kind != PatternLineKind::kPinTypes) {
-      return StructureError(kPinTypesLine);
+      return StructureError(FormatText(kPinTypesLine, path_.c_str()));
     }
   } else if (body_ == Body::kNeedPinTypes) {
-    return StructureError(kPinTypesLine);
+    return StructureError(FormatText(kPinTypesLine, path_.c_str()));
   }
   switch (line.kind) {
     case PatternLineKind::kNames:
@@ -372,14 +372,15 @@ DigitestRun::Step DigitestRun::HandleDirective(const std::string& raw) {
   return Step::kGoOn;
 }
 
-DigitestRun::Step DigitestRun::StructureError(const char* pattern) {
-  out_ << FormatText(pattern, path_.c_str()) << '\n';
+DigitestRun::Step DigitestRun::StructureError(const std::string& message) {
+  out_ << message << '\n';
   ++failures_;
   return Step::kFinish;
 }
 
 DigitestRun::Step DigitestRun::Include(std::string_view name) {
-  if (includeDepth >= kMaxDigitestIncludeDepth) return StructureError(kIncludeDepthLine);
+  if (includeDepth >= kMaxDigitestIncludeDepth)
+    return StructureError(FormatText(kIncludeDepthLine, path_.c_str()));
   // What this file has sent so far is answered before the included file talks to the board.
   if (!packet_.empty()) SendPacket();
   out_ << kIncludeMarker << name << '\n';

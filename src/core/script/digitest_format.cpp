@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "text/format_text.h"
 
@@ -163,28 +164,32 @@ std::optional<std::vector<Tolerance>> ParseTolerances(std::string_view list,
                                                       std::string& error) {
   std::vector<Tolerance> tolerances(names.size());
   std::vector<bool> named(names.size(), false);
-  const auto fail = [&](const char* pattern, std::string_view at) {
-    error = FormatText(pattern, std::string(at).c_str());
+  const auto fail = [&](std::string message) {
+    error = std::move(message);
     return std::nullopt;
   };
   std::string_view cursor = SkipBlanks(list);
   while (!cursor.empty()) {
-    if (!IsDigit(cursor.front())) return fail(kDigitExpectedMessage, cursor);
+    if (!IsDigit(cursor.front()))
+      return fail(FormatText(kDigitExpectedMessage, std::string(cursor).c_str()));
     Tolerance group;
     group.before = TakeNumber(cursor);
     group.after = group.before;
     if (cursor.starts_with(':')) {
       cursor.remove_prefix(1);
-      if (cursor.empty() || !IsDigit(cursor.front())) return fail(kDigitExpectedMessage, cursor);
+      if (cursor.empty() || !IsDigit(cursor.front()))
+        return fail(FormatText(kDigitExpectedMessage, std::string(cursor).c_str()));
       group.after = TakeNumber(cursor);
     }
-    if (!cursor.empty() && !IsBlank(cursor.front())) return fail(kSpaceExpectedMessage, cursor);
+    if (!cursor.empty() && !IsBlank(cursor.front()))
+      return fail(FormatText(kSpaceExpectedMessage, std::string(cursor).c_str()));
     cursor = SkipBlanks(cursor);
     bool anyName = false;
     while (!cursor.empty() && !IsDigit(cursor.front())) {
       const std::string_view name = TakeWordUpToBlank(cursor);
       const auto found = std::find(names.begin(), names.end(), name);
-      if (found == names.end()) return fail(kUnexpectedToleranceSignalMessage, name);
+      if (found == names.end())
+        return fail(FormatText(kUnexpectedToleranceSignalMessage, std::string(name).c_str()));
       const auto index = static_cast<std::size_t>(found - names.begin());
       tolerances[index] = group;
       named[index] = true;
@@ -192,7 +197,8 @@ std::optional<std::vector<Tolerance>> ParseTolerances(std::string_view list,
       cursor = SkipBlanks(cursor);
     }
     if (anyName) continue;
-    if (!cursor.empty()) return fail(kSignalNameExpectedMessage, cursor);
+    if (!cursor.empty())
+      return fail(FormatText(kSignalNameExpectedMessage, std::string(cursor).c_str()));
     // A last group without names: every signal not named so far.
     for (std::size_t i = 0; i < names.size(); ++i) {
       if (!named[i]) tolerances[i] = group;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdarg>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -156,9 +157,12 @@ class ProgramLoader {
   bool Word(std::string_view& cursor, std::string& word, std::string_view what, int number);
   // A message about one line, counted as an error unless it is a warning.
   void LineMessage(const std::string& text, bool counted = true);
-  template <typename... Arguments>
-  void LineError(const char* pattern, Arguments... arguments) {
-    LineMessage(FormatText(pattern, arguments...));
+  // A line's error from a message pattern, which the compiler checks against the arguments.
+  [[gnu::format(printf, 2, 3)]] void LineError(const char* pattern, ...) {
+    std::va_list arguments;
+    va_start(arguments, pattern);
+    LineMessage(FormatTextList(pattern, arguments));
+    va_end(arguments);
   }
   [[nodiscard]] const char* Path() const { return path_.c_str(); }
   [[nodiscard]] ModuleCommandHandler CurrentHandler() const {

@@ -1,20 +1,17 @@
 // The program's message patterns are printf patterns ("Short %s", "expecting %d words"); this
-// fills one in.
+// fills one in. The compiler checks the arguments against the pattern, which is therefore always
+// a constant the compiler can see: a string literal or a constexpr message.
 #pragma once
 
-#include <cstdio>
+#include <cstdarg>
 #include <string>
 
 namespace corvex {
 
-// Every caller passes arguments that match its pattern.
-template <typename... Arguments>
-std::string FormatText(const char* pattern, Arguments... arguments) {
-  const int length = std::snprintf(nullptr, 0, pattern, arguments...);
-  if (length <= 0) return {};
-  std::string text(static_cast<std::size_t>(length), '\0');
-  std::snprintf(text.data(), text.size() + 1, pattern, arguments...);
-  return text;
-}
+[[gnu::format(printf, 1, 2)]] std::string FormatText(const char* pattern, ...);
+
+// The same for a variadic function of its own, which carries the format attribute itself.
+[[gnu::format(printf, 1, 0)]] std::string FormatTextList(const char* pattern,
+                                                         std::va_list arguments);
 
 }  // namespace corvex

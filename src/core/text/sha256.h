@@ -1,9 +1,10 @@
 // SHA-256 digests, so that a file sent and the file received can be compared by their hashes.
+// Nettle does the hashing.
 #pragma once
 
-#include <array>
+#include <nettle/sha2.h>
+
 #include <cstddef>
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -20,12 +21,7 @@ class Sha256 {
   std::string FinishHex();
 
  private:
-  void Compress(const std::uint8_t* block);
-
-  std::array<std::uint32_t, 8> state_;
-  std::array<std::uint8_t, 64> block_{};
-  std::size_t blockLength_ = 0;
-  std::uint64_t totalBytes_ = 0;
+  sha256_ctx context_{};
 };
 
 // The digest of a file's contents; nothing when it cannot be read.

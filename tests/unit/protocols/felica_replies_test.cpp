@@ -74,9 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"[x00]", true, {}}, ErrorCase{"[x]", true, {}},
                       ErrorCase{"[1201]", false, {}}, ErrorCase{"", false, {}}));
 
-using FindTagsTest = testing::ProtocolFixture;
+using FelicaFindTagsTest = testing::ProtocolFixture;
 
-TEST_F(FindTagsTest, PollsOneSlotAndListsTheIdms) {
+TEST_F(FelicaFindTagsTest, PollsOneSlotAndListsTheIdms) {
   ParamsFeliCa().numberOfSlots = "0F";
   ParamsFeliCa().speed = "424 kb/s";
   board.Answer("44", "[" + kResponse + "][12]");
@@ -89,7 +89,7 @@ TEST_F(FindTagsTest, PollsOneSlotAndListsTheIdms) {
   EXPECT_THAT(FeliCaCardTable(), IsEmpty());
 }
 
-TEST_F(FindTagsTest, FailsWithAnEmptyListWhenNothingCanBeSent) {
+TEST_F(FelicaFindTagsTest, FailsWithAnEmptyListWhenNothingCanBeSent) {
   SetChipEnabledFlag(0);
   std::vector<std::string> idms = {"left over"};
   EXPECT_EQ(FindFeliCaTags(idms, 32), 1);

@@ -36,19 +36,19 @@ void PrintTo(const PayloadCase& c, std::ostream* out) {
   *out << c.index << " " << c.params.mid << " " << c.params.numberOfSlots;
 }
 
-class PayloadTest : public ::testing::TestWithParam<PayloadCase> {
+class FelicaPayloadTest : public ::testing::TestWithParam<PayloadCase> {
  protected:
   testing::RecordingShell shell;
 };
 
-TEST_P(PayloadTest, IsTheFirmwareCommandAndItsField) {
+TEST_P(FelicaPayloadTest, IsTheFirmwareCommandAndItsField) {
   const PayloadCase& c = GetParam();
   EXPECT_EQ(BuildFeliCaPayload(c.index, c.params), c.payload);
   EXPECT_THAT(shell.BoxTexts(), ElementsAreArray(c.messages));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Commands, PayloadTest,
+    Commands, FelicaPayloadTest,
     ::testing::Values(
         PayloadCase{kPolling, Params("", "03"), "4403", {}},
         PayloadCase{kPolling, Params("", "0f"), "440f", {}},
@@ -78,10 +78,10 @@ struct SetUpCase {
 
 void PrintTo(const SetUpCase& c, std::ostream* out) { *out << c.speed << " " << c.halfPower; }
 
-class SetProtocolTest : public testing::ProtocolFixture,
-                        public ::testing::WithParamInterface<SetUpCase> {};
+class FelicaSetProtocolTest : public testing::ProtocolFixture,
+                              public ::testing::WithParamInterface<SetUpCase> {};
 
-TEST_P(SetProtocolTest, WritesTheSpeedAndPowerAndOpensTheGate) {
+TEST_P(FelicaSetProtocolTest, WritesTheSpeedAndPowerAndOpensTheGate) {
   ParamsFeliCa().speed = GetParam().speed;
   ParamsFeliCa().halfPower = GetParam().halfPower;
   ParamsFeliCa().numberOfSlots = "00";
@@ -92,7 +92,7 @@ TEST_P(SetProtocolTest, WritesTheSpeedAndPowerAndOpensTheGate) {
 }
 
 // Only the first three characters of the speed count: all else is 424 kbit/s.
-INSTANTIATE_TEST_SUITE_P(Speeds, SetProtocolTest,
+INSTANTIATE_TEST_SUITE_P(Speeds, FelicaSetProtocolTest,
                          ::testing::Values(SetUpCase{"212 kb/s", 0, "100021011A"},
                                            SetUpCase{"212", 1, "100031011A"},
                                            SetUpCase{"424 kb/s", 1, "100031011B"},

@@ -123,9 +123,9 @@ INSTANTIATE_TEST_SUITE_P(
         RatsCase{"[0575G]", RatsReply::Kind::kUnreadable, {}},
         RatsCase{"\r\n", RatsReply::Kind::kNoGroup, {}}));
 
-using FindTagsTest = testing::ProtocolFixture;
+using Iso14443aFindTagsTest = testing::ProtocolFixture;
 
-TEST_F(FindTagsTest, SetsTheProtocolUpAndListsWhatAnticollisionFound) {
+TEST_F(Iso14443aFindTagsTest, SetsTheProtocolUpAndListsWhatAnticollisionFound) {
   SetUidTable14443A({{"AABBCCDD", "AABBCCDD00"}});
   board.Answer("A001", "[1122334444][112233][04A1B29FC3D4E5F604][080102830304058A0607080900]");
   std::vector<std::string> uids = {"left over"};
@@ -137,7 +137,7 @@ TEST_F(FindTagsTest, SetsTheProtocolUpAndListsWhatAnticollisionFound) {
   EXPECT_THAT(UidTable14443A(), ElementsAre(UidEntry{"AABBCCDD", "AABBCCDD00"}));
 }
 
-TEST_F(FindTagsTest, FailsWithAnEmptyListWhenNothingCanBeSent) {
+TEST_F(Iso14443aFindTagsTest, FailsWithAnEmptyListWhenNothingCanBeSent) {
   SetChipEnabledFlag(0);
   std::vector<std::string> uids = {"left over"};
   EXPECT_EQ(Find14443ATags(uids, 32), 1);

@@ -41,19 +41,19 @@ struct PayloadCase {
 
 void PrintTo(const PayloadCase& c, std::ostream* out) { *out << c.name; }
 
-class PayloadTest : public ::testing::TestWithParam<PayloadCase> {
+class Iso14443aPayloadTest : public ::testing::TestWithParam<PayloadCase> {
  protected:
   testing::RecordingShell shell;
 };
 
-TEST_P(PayloadTest, IsTheFirmwareCommandAndItsFields) {
+TEST_P(Iso14443aPayloadTest, IsTheFirmwareCommandAndItsFields) {
   const PayloadCase& c = GetParam();
   EXPECT_EQ(Build14443APayload(c.index, c.params, kTable), c.payload);
   EXPECT_THAT(shell.boxes, IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Commands, PayloadTest,
+    Commands, Iso14443aPayloadTest,
     ::testing::Values(
         PayloadCase{"Anticollision", kAnticollision, Params(), "A001"},
         // Select sends the UID as the card sent it, check bytes included.
@@ -77,19 +77,19 @@ struct RefusedCase {
 
 void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 
-class RefusedPayloadTest : public ::testing::TestWithParam<RefusedCase> {
+class Iso14443aRefusedPayloadTest : public ::testing::TestWithParam<RefusedCase> {
  protected:
   testing::RecordingShell shell;
 };
 
-TEST_P(RefusedPayloadTest, ShowsTheFieldMessagesThenSendAborted) {
+TEST_P(Iso14443aRefusedPayloadTest, ShowsTheFieldMessagesThenSendAborted) {
   const RefusedCase& c = GetParam();
   EXPECT_FALSE(Build14443APayload(c.index, c.params, kTable).has_value());
   EXPECT_THAT(shell.BoxTexts(), ElementsAreArray(c.messages));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fields, RefusedPayloadTest,
+    Fields, Iso14443aRefusedPayloadTest,
     ::testing::Values(
         // Only a UID the last Anticollision listed can be selected.
         RefusedCase{"SelectOfAnUnlistedUid", kSelect, Params("1122334455"), {"Send aborted"}},

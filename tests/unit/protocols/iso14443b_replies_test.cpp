@@ -102,9 +102,9 @@ TEST(RequestReplyTest, StopsAtTheMaximum) {
   EXPECT_EQ(DecodeRequestReply(reply, 2).cards.size(), 2U);
 }
 
-using FindTagsTest = testing::ProtocolFixture;
+using Iso14443bFindTagsTest = testing::ProtocolFixture;
 
-TEST_F(FindTagsTest, SetsTheProtocolUpAndListsThePupisOfTheAtqbs) {
+TEST_F(Iso14443bFindTagsTest, SetsTheProtocolUpAndListsThePupisOfTheAtqbs) {
   board.Answer("B0", std::string("[5011]") + "[" + kOneApplication + "][50AABBCCDD00000001008111]");
   std::vector<std::string> pupis = {"left over"};
   EXPECT_EQ(Find14443BTags(pupis, 32), 0);
@@ -115,7 +115,7 @@ TEST_F(FindTagsTest, SetsTheProtocolUpAndListsThePupisOfTheAtqbs) {
   EXPECT_THAT(AtqbTable(), IsEmpty());
 }
 
-TEST_F(FindTagsTest, FailsWithAnEmptyListWhenNothingCanBeSent) {
+TEST_F(Iso14443bFindTagsTest, FailsWithAnEmptyListWhenNothingCanBeSent) {
   SetChipEnabledFlag(0);
   std::vector<std::string> pupis = {"left over"};
   EXPECT_EQ(Find14443BTags(pupis, 32), 1);

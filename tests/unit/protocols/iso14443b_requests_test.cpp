@@ -51,19 +51,19 @@ struct PayloadCase {
 
 void PrintTo(const PayloadCase& c, std::ostream* out) { *out << c.name; }
 
-class PayloadTest : public ::testing::TestWithParam<PayloadCase> {
+class Iso14443bPayloadTest : public ::testing::TestWithParam<PayloadCase> {
  protected:
   testing::RecordingShell shell;
 };
 
-TEST_P(PayloadTest, IsTheFirmwareCommandAndItsFields) {
+TEST_P(Iso14443bPayloadTest, IsTheFirmwareCommandAndItsFields) {
   const PayloadCase& c = GetParam();
   EXPECT_EQ(Build14443BPayload(c.index, c.params), c.payload);
   EXPECT_THAT(shell.boxes, IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Commands, PayloadTest,
+    Commands, Iso14443bPayloadTest,
     ::testing::Values(
         PayloadCase{"Request", kRequest, {}, "B004"}, PayloadCase{"WakeUp", kWakeUp, {}, "B104"},
         // ATTRIB: PUPI, Param 1 (TR0, TR1, EOF, SOF), Param 2 (bit rates, Max Frame), Param 3
@@ -97,19 +97,19 @@ struct RefusedCase {
 
 void PrintTo(const RefusedCase& c, std::ostream* out) { *out << c.name; }
 
-class RefusedPayloadTest : public ::testing::TestWithParam<RefusedCase> {
+class Iso14443bRefusedPayloadTest : public ::testing::TestWithParam<RefusedCase> {
  protected:
   testing::RecordingShell shell;
 };
 
-TEST_P(RefusedPayloadTest, ShowsTheFieldMessagesThenSendAborted) {
+TEST_P(Iso14443bRefusedPayloadTest, ShowsTheFieldMessagesThenSendAborted) {
   const RefusedCase& c = GetParam();
   EXPECT_FALSE(Build14443BPayload(c.index, c.params).has_value());
   EXPECT_THAT(shell.BoxTexts(), ElementsAreArray(c.messages));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fields, RefusedPayloadTest,
+    Fields, Iso14443bRefusedPayloadTest,
     ::testing::Values(RefusedCase{"HaltWithoutPupi",
                                   kHalt,
                                   With(&Iso14443BParams::pupi, std::string()),

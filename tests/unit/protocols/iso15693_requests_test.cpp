@@ -60,12 +60,12 @@ Iso15693Params WithBlock(Iso15693Params params, const std::string& block) {
   return params;
 }
 
-class PayloadTest : public ::testing::TestWithParam<PayloadCase> {
+class Iso15693PayloadTest : public ::testing::TestWithParam<PayloadCase> {
  protected:
   testing::RecordingShell shell;
 };
 
-TEST_P(PayloadTest, CarriesBoardCommandFlagsCodeAndFields) {
+TEST_P(Iso15693PayloadTest, CarriesBoardCommandFlagsCodeAndFields) {
   const PayloadCase& c = GetParam();
   const auto payloads = Build15693Payloads(c.index, c.params);
   ASSERT_TRUE(payloads.has_value());
@@ -74,7 +74,7 @@ TEST_P(PayloadTest, CarriesBoardCommandFlagsCodeAndFields) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Commands, PayloadTest,
+    Commands, Iso15693PayloadTest,
     ::testing::Values(
         PayloadCase{"InventoryWithoutFlags", 0, PageParams(0), {"14040100"}},
         PayloadCase{"InventoryWithAfi", 0, WithAfiPresent(PageParams(0)), {"1414011200"}},
@@ -148,19 +148,19 @@ Iso15693Params WithBlockCount(Iso15693Params params, const std::string& count) {
   return params;
 }
 
-class RefusedPayloadTest : public ::testing::TestWithParam<RefusedCase> {
+class Iso15693RefusedPayloadTest : public ::testing::TestWithParam<RefusedCase> {
  protected:
   testing::RecordingShell shell;
 };
 
-TEST_P(RefusedPayloadTest, ShowsTheFieldMessagesThenSendAborted) {
+TEST_P(Iso15693RefusedPayloadTest, ShowsTheFieldMessagesThenSendAborted) {
   const RefusedCase& c = GetParam();
   EXPECT_FALSE(Build15693Payloads(c.index, c.params).has_value());
   EXPECT_THAT(shell.BoxTexts(), ElementsAreArray(c.messages));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fields, RefusedPayloadTest,
+    Fields, Iso15693RefusedPayloadTest,
     ::testing::Values(
         RefusedCase{"EmptyUidWhenAddressed",
                     1,
@@ -250,10 +250,10 @@ struct SetUpCase {
 
 void PrintTo(const SetUpCase& c, std::ostream* out) { *out << c.name; }
 
-class SetProtocolTest : public testing::ProtocolFixture,
-                        public ::testing::WithParamInterface<SetUpCase> {};
+class Iso15693SetProtocolTest : public testing::ProtocolFixture,
+                                public ::testing::WithParamInterface<SetUpCase> {};
 
-TEST_P(SetProtocolTest, WritesIsoControlThenPowerAndCodingThenResetsTheSwitches) {
+TEST_P(Iso15693SetProtocolTest, WritesIsoControlThenPowerAndCodingThenResetsTheSwitches) {
   const SetUpCase& c = GetParam();
   Params15693().doubleSubCarrier = c.doubleSubCarrier;
   Params15693().highDataRate = c.highDataRate;
@@ -266,7 +266,7 @@ TEST_P(SetProtocolTest, WritesIsoControlThenPowerAndCodingThenResetsTheSwitches)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Settings, SetProtocolTest,
+    Settings, Iso15693SetProtocolTest,
     ::testing::Values(SetUpCase{"OneOutOf4FullPower", 0, 0, 0, 0, "1000210100"},
                       SetUpCase{"OneOutOf256HalfPowerAllFlags", 1, 1, 1, 1, "1000310107"}),
     [](const ::testing::TestParamInfo<SetUpCase>& info) { return info.param.name; });

@@ -36,16 +36,16 @@ struct RejectedCase {
   const char* message;
 };
 
-class RejectedLineTest : public ScriptLineTest,
-                         public ::testing::WithParamInterface<RejectedCase> {};
+class Iso15693RejectedLineTest : public ScriptLineTest,
+                                 public ::testing::WithParamInterface<RejectedCase> {};
 
-TEST_P(RejectedLineTest, IsReportedOnceWithTheOffendingWord) {
+TEST_P(Iso15693RejectedLineTest, IsReportedOnceWithTheOffendingWord) {
   EXPECT_EQ(Check(GetParam().line), 1);
   EXPECT_THAT(shell.BoxTexts(), ElementsAre(GetParam().message));
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Lines, RejectedLineTest,
+    Lines, Iso15693RejectedLineTest,
     ::testing::Values(RejectedCase{"flag double_sub_carrier 2", "Invalid flag value '2' in line 7"},
                       RejectedCase{"set power medium", "Invalid power option 'medium' in line 7"},
                       RejectedCase{"set data_coding_mode 16", "Invalid data coding '16' in line 7"},
@@ -122,7 +122,7 @@ TEST_F(ScriptLineTest, SetStoresValuesAsWritten) {
   EXPECT_THAT(shell.boxes, IsEmpty());
 }
 
-class ScriptRunTest : public testing::ProtocolFixture {
+class Iso15693ScriptRunTest : public testing::ProtocolFixture {
  protected:
   void Run(std::initializer_list<std::string_view> lines) {
     for (const std::string_view line : lines) {
@@ -133,7 +133,7 @@ class ScriptRunTest : public testing::ProtocolFixture {
   std::string reply = "earlier reply";
 };
 
-TEST_F(ScriptRunTest, ReadSingleBlockGoesOutAsWrittenAndItsReplyStaysForTheChecks) {
+TEST_F(Iso15693ScriptRunTest, ReadSingleBlockGoesOutAsWrittenAndItsReplyStaysForTheChecks) {
   board.Answer("1820", "[0044332211]");
   Run({"set data_coding_mode 4", "set_protocol", "flag address 1", "set UID 78563412000007E0",
        "set first_block 05", "read_single_block"});
@@ -143,13 +143,13 @@ TEST_F(ScriptRunTest, ReadSingleBlockGoesOutAsWrittenAndItsReplyStaysForTheCheck
   EXPECT_THAT(shell.boxes, IsEmpty());
 }
 
-TEST_F(ScriptRunTest, InventoryWithAfi) {
+TEST_F(Iso15693ScriptRunTest, InventoryWithAfi) {
   SetExpertModeFlag(1);
   Run({"flag AFI_is_present 1", "set AFI 12", "inventory"});
   EXPECT_THAT(board.Payloads(), ElementsAre("1414011200"));
 }
 
-TEST_F(ScriptRunTest, SetProtocolWithoutCodingLeavesTheGateClosed) {
+TEST_F(Iso15693ScriptRunTest, SetProtocolWithoutCodingLeavesTheGateClosed) {
   Run({"set_protocol", "read_single_block"});
   // Coding -1 counts as "not 1 out of 4" in the ISO control value.
   EXPECT_THAT(board.Payloads(), ElementsAre("100121", "1000210101", "F000", "F1FF"));
@@ -158,7 +158,7 @@ TEST_F(ScriptRunTest, SetProtocolWithoutCodingLeavesTheGateClosed) {
   EXPECT_EQ(reply, "earlier reply");
 }
 
-TEST_F(ScriptRunTest, AFailingCommandStillReturns0) {
+TEST_F(Iso15693ScriptRunTest, AFailingCommandStillReturns0) {
   SetExpertModeFlag(1);
   Run({"flag address 1", "get_system_info"});
   EXPECT_THAT(shell.BoxTexts(), ElementsAre("Empty UID", "Send aborted"));

@@ -123,7 +123,7 @@ TEST_F(ReportsTest, SampleNumberFileIsReadAsADecimalNumber) {
       {"", 0},
       {"99999999999\n", 2147483647},
       // Only the first 63 characters count.
-      {std::string(62, ' ') + "12\n", 1},
+      {std::string(62, ' ').append("12\n"), 1},
   };
   for (const auto& [content, number] : cases) {
     Write("VELTA-sample-no.txt", content);
