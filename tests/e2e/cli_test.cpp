@@ -319,8 +319,11 @@ TEST_F(CliTest, VerboseMirrorsThePaneOnStderrLineByLine) {
   testing::BoardProcess board(dir.Path(), 3);
   const auto result = Cli({"--verbose", "--port", "COM3", "send", "FF"});
   EXPECT_EQ(result.exitStatus, 0);
-  // Every message reaches the pane here, so stderr is the log file with plain line ends.
+  // Every message reaches the pane here, so stderr is the log file with plain line ends, but
+  // for the file's first line, which names the file.
   std::string log = dir.ReadFile("rfid-reader.log");
+  ASSERT_NE(testing::LogFileHeading(log), "");
+  log.erase(0, log.find("\r\n") + 2);
   log = std::regex_replace(log, std::regex("\r\n"), "\n");
   EXPECT_EQ(result.err, log);
   // The reply's own line end leaves an empty line after it.
