@@ -433,7 +433,8 @@ TEST_F(CliTest, ALimitedSearchWritesToNoPortOutsideItsList) {
   EXPECT_EQ(found.out, "COM3\n");
   EXPECT_EQ(dir.ReadFile("asked"), "0108000304FF0000\n");
 
-  const auto missed = Cli({"--search", "COM4,COM0", "detect"});
+  // Asked in the search's own order, highest first.
+  const auto missed = Cli({"--search", "COM0,COM4", "detect"});
   EXPECT_EQ(missed.exitStatus, 1);
   EXPECT_EQ(missed.err, "corvex-cli: no board found on COM4, COM0\n");
   EXPECT_EQ(dir.ReadFile("asked"), "0108000304FF0000\n");

@@ -36,7 +36,7 @@ std::string ByIdLink(udev_device* device) {
 udev_device* Hardware(udev_device* device) {
   udev_device* parent = udev_device_get_parent(device);
   if (parent == nullptr) return nullptr;
-  const std::string_view subsystem = Text(udev_device_get_subsystem(parent));
+  const std::string subsystem = Text(udev_device_get_subsystem(parent));
   return subsystem == "platform" ? nullptr : parent;
 }
 
