@@ -2,8 +2,11 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -14,6 +17,7 @@
 #include "files/write_failures.h"
 #include "link/link.h"
 #include "link/port_names.h"
+#include "link/port_search.h"
 #include "log/log.h"
 #include "program_options.h"
 #include "progress_line.h"
@@ -105,8 +109,20 @@ class RunProgress {
   std::optional<ClearsProgressLine> output_;
 };
 
+// The udev rule's links exist only while a board is plugged in, so a folder that does not exist
+// is told, not refused.
+void WarnOfAMissingPortDirectory() {
+  const std::string& directory = PortDirectory();
+  std::error_code error;
+  if (directory.empty() || std::filesystem::is_directory(directory, error)) return;
+  std::cerr << "corvex-cli: warning: the port folder '" << directory
+            << "' does not exist: every COM name is missing until it does\n";
+}
+
 void ApplyProgramOptions(const ProgramOptions& options) {
   ConfigurePortDirectory(options.portDirectory);
+  WarnOfAMissingPortDirectory();
+  LimitPortSearch(options.searchedPorts);
   if (options.logFile) SetLogFilePath(*options.logFile);
   // A command that fails before it starts leaves the last log as it was.
   DeferLogFile();
@@ -128,6 +144,12 @@ int RunProgram(const std::vector<std::string>& arguments) {
   const Command* command = FindCommand(request.command);
   if (command == nullptr) {
     return ReportUsageError(UsageError{"unknown command '" + request.command + "'"}, nullptr);
+  }
+  if (const auto& directory = request.options.workingDirectory;
+      directory && ::chdir(directory->c_str()) != 0) {
+    return ReportUsageError(
+        UsageError{"-C: cannot enter '" + *directory + "': " + std::strerror(errno), false},
+        nullptr);
   }
 
   ApplyProgramOptions(request.options);

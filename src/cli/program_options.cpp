@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "link/port_names.h"
+#include "link/port_search.h"
 #include "text/format_text.h"
 
 namespace corvex::cli {
@@ -14,9 +15,11 @@ namespace {
 
 constexpr int kLongestReplyTimeoutMs = 3600 * 1000;
 
-constexpr std::array<OptionSpec, 8> kProgramOptions = {{
+constexpr std::array<OptionSpec, 10> kProgramOptions = {{
+    {"--directory", "DIR", "-C"},
     {"--port-dir", "DIR"},
     {"--port", "PORT"},
+    {"--search", "LIST"},
     {"--log", "FILE"},
     {"--verbose", "", "-v"},
     {"--quiet", "", "-q"},
@@ -26,10 +29,14 @@ constexpr std::array<OptionSpec, 8> kProgramOptions = {{
 }};
 
 constexpr std::string_view kProgramOptionsHelp =
+    "  -C, --directory DIR  work in DIR: the log and report files land there, and relative\n"
+    "                       paths start there\n"
     "  --port-dir DIR       COMn is the device DIR/COMn (default: $CORVEX_PORT_DIR, else\n"
     "                       /dev/ttyUSBn or /dev/ttyACMn)\n"
     "  --port PORT          use this port instead of searching for the board: COMn, or a\n"
-    "                       device path beginning with /\n"
+    "                       device path beginning with /, such as /dev/serial/by-id/...\n"
+    "  --search LIST        search only these ports for the board, such as COM3,COM5 (the\n"
+    "                       search writes its identification frame to every port it asks)\n"
     "  --log FILE           write the log to FILE (default: rfid-reader.log in the current\n"
     "                       directory)\n"
     "  -v, --verbose        show on stderr what the window's log pane would show\n"
@@ -67,6 +74,7 @@ std::variant<ProgramRequest, UsageError> ReadProgramOptions(
   if (request.help || request.version) return request;
 
   ProgramOptions& options = request.options;
+  options.workingDirectory = parsed.Value("--directory");
   options.portDirectory = parsed.Value("--port-dir");
   options.port = parsed.Value("--port");
   options.logFile = parsed.Value("--log");
@@ -76,6 +84,14 @@ std::variant<ProgramRequest, UsageError> ReadProgramOptions(
     return UsageError{FormatText(kNotAPortMessage, options.port->c_str())};
   }
   if (options.logFile && options.logFile->empty()) return UsageError{"--log needs a file name"};
+  if (options.workingDirectory && options.workingDirectory->empty()) {
+    return UsageError{"-C needs a folder"};
+  }
+  if (const auto list = parsed.Value("--search")) {
+    auto numbers = ReadSearchList(*list);
+    if (auto* fault = std::get_if<std::string>(&numbers)) return UsageError{std::move(*fault)};
+    options.searchedPorts = std::move(std::get<std::vector<int>>(numbers));
+  }
   if (const auto timeout = parsed.Value("--reply-timeout")) {
     options.replyTimeoutMs = ParseCount(*timeout, 1, kLongestReplyTimeoutMs);
     if (!options.replyTimeoutMs) {

@@ -12,8 +12,10 @@
 namespace corvex::cli {
 
 struct ProgramOptions {
+  std::optional<std::string> workingDirectory;  // entered before anything else
   std::optional<std::string> portDirectory;
   std::optional<std::string> port;     // the board's port, instead of a search
+  std::vector<int> searchedPorts;      // the COM numbers the search asks; empty for all
   std::optional<std::string> logFile;  // instead of the log file in the current directory
   bool verbose = false;                // the log pane's lines on stderr
   bool quiet = false;                  // no progress line, even on a terminal

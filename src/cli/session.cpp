@@ -14,7 +14,7 @@ bool Session::ChoosePort() const {
     return true;
   }
   if (AutoDetectPort() == 1) return true;
-  std::cerr << "corvex-cli: no board found on COM12 to COM0\n";
+  std::cerr << "corvex-cli: no board found on " << SearchedPortsText() << '\n';
   return false;
 }
 

@@ -8,6 +8,7 @@
 #include "app/options.h"
 #include "app/screenshot_tour.h"
 #include "link/port_names.h"
+#include "link/port_search.h"
 #include "platform/display_check.h"
 #include "shell/gui_shell.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
   const auto options = corvex::gui::ParseGuiOptions(QApplication::arguments());
   if (!options) return 2;
   corvex::ConfigurePortDirectory(options->portDirectory);
+  corvex::LimitPortSearch(options->searchedPorts);
 
   corvex::gui::ModalBoxPresenter boxes;
   corvex::gui::GuiShell shell(boxes);

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -319,8 +320,11 @@ TEST_F(CliTest, VerboseMirrorsThePaneOnStderrLineByLine) {
   testing::BoardProcess board(dir.Path(), 3);
   const auto result = Cli({"--verbose", "--port", "COM3", "send", "FF"});
   EXPECT_EQ(result.exitStatus, 0);
-  // Every message reaches the pane here, so stderr is the log file with plain line ends.
+  // Every message reaches the pane here, so stderr is the log file with plain line ends, but
+  // for the file's first line, which names the file.
   std::string log = dir.ReadFile("rfid-reader.log");
+  ASSERT_NE(testing::LogFileHeading(log), "");
+  log.erase(0, log.find("\r\n") + 2);
   log = std::regex_replace(log, std::regex("\r\n"), "\n");
   EXPECT_EQ(result.err, log);
   // The reply's own line end leaves an empty line after it.
@@ -364,10 +368,14 @@ TEST_F(CliTest, PortsListsEveryComNameWithItsDeviceAndStateAndSendsNothing) {
   EXPECT_EQ(result.exitStatus, 0);
   EXPECT_EQ(result.err, "");
 
+  // The COM names, then after a blank line the serial devices present (none, or whatever this
+  // machine has).
   std::vector<std::string> lines;
   std::istringstream out(result.out);
-  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  for (std::string line; std::getline(out, line) && !line.empty();) lines.push_back(line);
   ASSERT_EQ(lines.size(), 13U) << result.out;
+  EXPECT_THAT(result.out, ::testing::ContainsRegex("\n\n(No serial devices on this machine|"
+                                                   "Serial devices on this machine:)"));
   const auto row = [](const std::string& name, const std::string& device,
                       const std::string& state) {
     return ::testing::MatchesRegex(name + " +" + device + " +" + state);
@@ -379,6 +387,96 @@ TEST_F(CliTest, PortsListsEveryComNameWithItsDeviceAndStateAndSendsNothing) {
               row("COM5", base + "COM5", "exists, cannot be opened: not a serial device"));
   EXPECT_THAT(lines[12], row("COM12", base + "COM12", "missing"));
   EXPECT_EQ(Trace(), "");
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rfid-reader.log"));
+}
+
+TEST_F(CliTest, PortsJsonGivesEveryComNameAndWhereItsLinksEnd) {
+  testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
+  const auto result = Cli({"ports", "--json"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "");
+  const auto document = nlohmann::json::parse(result.out);
+  ASSERT_EQ(document["ports"].size(), 13U) << result.out;
+  EXPECT_EQ(document["ports"][3],
+            (nlohmann::json{{"name", "COM3"},
+                            {"device", board.LinkPath().string()},
+                            {"link", std::filesystem::read_symlink(board.LinkPath()).string()},
+                            {"ends_at", std::filesystem::canonical(board.LinkPath()).string()},
+                            {"usable", true},
+                            {"state", "can be opened"}}));
+  EXPECT_EQ(document["ports"][12]["state"], "missing");
+  // Whatever serial devices this machine has; a pseudo-terminal is none of them.
+  EXPECT_TRUE(document["devices"].is_array());
+  EXPECT_EQ(Trace(), "");
+}
+
+TEST_F(CliTest, APortFolderThatDoesNotExistIsToldInOneLineAndTheCommandGoesOn) {
+  const std::string missing = (dir.Path() / "unplugged").string();
+  const auto result = testing::RunProcess(CORVEX_CLI_EXECUTABLE, {"--port-dir", missing, "ports"});
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "corvex-cli: warning: the port folder '" + missing +
+                            "' does not exist: every COM name is missing until it does\n");
+  EXPECT_THAT(result.out, ::testing::StartsWith("COM0   " + missing + "/COM0  "));
+
+  const auto detect = testing::RunProcess(CORVEX_CLI_EXECUTABLE, {"--port-dir", missing, "detect"});
+  EXPECT_EQ(detect.exitStatus, 1);
+  EXPECT_THAT(detect.err, ::testing::StartsWith("corvex-cli: warning: the port folder '"));
+  EXPECT_THAT(detect.err, HasSubstr("\ncorvex-cli: no board found on COM12 to COM0\n"));
+}
+
+// Other instruments may hang on the ports the search would otherwise write to.
+TEST_F(CliTest, ALimitedSearchWritesToNoPortOutsideItsList) {
+  testing::BoardProcess asked(dir.Path(), 3, {"--trace", "asked"});
+  testing::BoardProcess other(dir.Path(), 5, {"--trace", "other"});
+  const auto found = Cli({"--search", "COM3", "detect"});
+  EXPECT_EQ(found.exitStatus, 0) << found.err;
+  EXPECT_EQ(found.out, "COM3\n");
+  EXPECT_EQ(dir.ReadFile("asked"), "0108000304FF0000\n");
+
+  // Asked in the search's own order, highest first.
+  const auto missed = Cli({"--search", "COM0,COM4", "detect"});
+  EXPECT_EQ(missed.exitStatus, 1);
+  EXPECT_EQ(missed.err, "corvex-cli: no board found on COM4, COM0\n");
+  EXPECT_EQ(dir.ReadFile("asked"), "0108000304FF0000\n");
+  EXPECT_EQ(dir.ReadFile("other"), "");
+}
+
+TEST_F(CliTest, ASearchListOfAnythingButComNamesIsAUsageErrorThatNamesTheFault) {
+  // {the list, the first line on stderr}
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"COM13", "--search takes COM0 to COM12, not 'COM13'"},
+      {"COM3,LPT1", "--search takes COM0 to COM12, not 'LPT1'"},
+      {"COM03", "--search takes COM0 to COM12, not 'COM03'"},
+      {"com3", "--search takes COM0 to COM12, not 'com3'"},
+      {"/dev/ttyUSB0", "--search takes COM0 to COM12, not '/dev/ttyUSB0'"},
+      {"COM3,,COM5",
+       "--search takes COM names separated by commas, such as COM3,COM5; 'COM3,,COM5' has an "
+       "empty one"},
+      {"", "--search takes COM names separated by commas, such as COM3,COM5; '' has an empty one"},
+  };
+  for (const auto& [list, message] : cases) {
+    const auto result = Cli({"--search", list, "detect"});
+    EXPECT_EQ(result.exitStatus, 2) << list;
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "corvex-cli: " + message);
+    EXPECT_THAT(result.err, HasSubstr("usage: corvex-cli")) << list;
+  }
+}
+
+TEST_F(CliTest, DirectoryOptionRunsTheCommandInThatFolder) {
+  testing::BoardProcess board(dir.Path(), 3);
+  std::filesystem::create_directory(dir.Path() / "board-a");
+  const auto result = Cli({"-C", "board-a", "--port", "COM3", "send", "FF"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  const std::string log = dir.ReadFile("board-a/rfid-reader.log");
+  EXPECT_EQ(testing::LogFileHeading(log),
+            "Log file " + (dir.Path() / "board-a" / "rfid-reader.log").string());
+  EXPECT_THAT(testing::LogTexts(log), Contains("--> 0108000304FF0000"));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rfid-reader.log"));
+
+  const auto refused = Cli({"--directory", "no-such-folder", "--port", "COM3", "send", "FF"});
+  EXPECT_EQ(refused.exitStatus, 2);
+  EXPECT_EQ(refused.err,
+            "corvex-cli: -C: cannot enter 'no-such-folder': No such file or directory\n");
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "rfid-reader.log"));
 }
 

@@ -70,6 +70,10 @@ TEST_F(CompletionTest, OffersWhatTheProgramsTake) {
       {{"corvex-cli", "--re"}, {"--reply-timeout"}},
       {{"corvex-cli", "--port", "C"}, coms},
       {{"corvex-cli", "--port-dir", ""}, {"sub"}},
+      {{"corvex-cli", "-C", ""}, {"sub"}},
+      {{"corvex-cli", "-C", "sub", "det"}, {"detect"}},
+      {{"corvex-cli", "--directory", "sub", "--search", "COM3,COM1"},
+       {"COM3,COM1", "COM3,COM10", "COM3,COM11", "COM3,COM12"}},
       // After the command, its own options only, the program's value skipped on the way.
       {{"corvex-cli", "--port", "COM3", "find", "--r"}, {"--rounds"}},
       {{"corvex-cli", "find", "--protocols", "15693,14"}, {"15693,14443A", "15693,14443B"}},

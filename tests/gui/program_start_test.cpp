@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "board_process.h"
+#include "interactive_process.h"
 #include "run_process.h"
 #include "temp_dir.h"
 
@@ -39,6 +42,7 @@ TEST_F(ProgramStartTest, HelpAndVersionNeedNoDisplay) {
   EXPECT_THAT(help.out, StartsWith("Usage: corvex [options]\n"));
   EXPECT_THAT(help.out, HasSubstr("--port <PORT>"));
   EXPECT_THAT(help.out, HasSubstr("--port-dir <DIR>"));
+  EXPECT_THAT(help.out, HasSubstr("--search <LIST>"));
   EXPECT_EQ(help.err, "");
 
   const auto version =
@@ -70,6 +74,26 @@ TEST_F(ProgramStartTest, APortThatIsNoPortIsAUsageError) {
   EXPECT_EQ(result.exitStatus, 2);
   EXPECT_EQ(result.err,
             "corvex: 'LPT1' is not a port: give COMn or a device path beginning with /\n");
+}
+
+TEST_F(ProgramStartTest, ASearchListOfAnythingButComNamesIsAUsageError) {
+  const auto result = testing::RunProcess(CORVEX_GUI_EXECUTABLE, {"--search", "COM3,COM13"},
+                                          EnvironmentWithoutDisplay({"QT_QPA_PLATFORM=offscreen"}));
+  EXPECT_EQ(result.exitStatus, 2);
+  EXPECT_EQ(result.err, "corvex: --search takes COM0 to COM12, not 'COM13'\n");
+}
+
+// Other instruments may hang on the ports the search would otherwise write to.
+TEST_F(ProgramStartTest, TheStartUpSearchWritesToNoPortOutsideTheSearchList) {
+  testing::BoardProcess asked(dir.Path(), 3, {"--trace", "asked"});
+  testing::BoardProcess other(dir.Path(), 5, {"--trace", "other"});
+  testing::InteractiveProcess window(CORVEX_GUI_EXECUTABLE, {"--port-dir", dir.Path().string(),
+                                                             "--search", "COM3", "--report-shown"});
+  ASSERT_EQ(window.ReadLine(), "shown");
+  window.Signal(SIGTERM);
+  window.Finish();
+  EXPECT_THAT(dir.ReadFile("asked"), StartsWith("0108000304FF0000\n"));
+  EXPECT_EQ(dir.ReadFile("other"), "");
 }
 
 }  // namespace

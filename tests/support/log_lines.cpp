@@ -1,10 +1,30 @@
 #include "log_lines.h"
 
+#include "log/log.h"
+
 namespace corvex::testing {
+namespace {
+
+// Where the first line ends, when it is a file's heading; 0 otherwise.
+std::size_t HeadingEnd(const std::string& log) {
+  const std::size_t tab = log.find('\t');
+  const std::size_t end = log.find("\r\n");
+  if (tab == std::string::npos || end == std::string::npos || tab > end) return 0;
+  return log.compare(tab + 1, kLogFileHeading.size(), kLogFileHeading) == 0 ? end + 2 : 0;
+}
+
+}  // namespace
+
+std::string LogFileHeading(const std::string& log) {
+  const std::size_t end = HeadingEnd(log);
+  if (end == 0) return "";
+  const std::size_t tab = log.find('\t');
+  return log.substr(tab + 1, end - 2 - tab - 1);
+}
 
 std::vector<std::string> LogTexts(const std::string& log) {
   std::vector<std::string> texts;
-  std::size_t start = 0;
+  std::size_t start = HeadingEnd(log);
   while (start < log.size()) {
     const std::size_t end = log.find("\r\n", start);
     if (end == std::string::npos) {

@@ -1,58 +1,55 @@
-// ports: where COM0 to COM12 lead on this machine, and whether this user may open them.
-#include <algorithm>
+// ports: where COM0 to COM12 lead on this machine, whether this user may open them, and the
+// serial devices present.
+#include <array>
 #include <iostream>
 #include <string>
-#include <vector>
+#include <variant>
 
 #include "commands/commands.h"
-#include "link/port_access.h"
-#include "link/port_names.h"
-#include "link/port_search.h"
+#include "ports/port_listing.h"
+#include "ports/serial_devices.h"
 #include "session.h"
 
 namespace corvex::cli {
 namespace {
 
+constexpr std::array<OptionSpec, 1> kPortsOptions = {{{"--json", ""}}};
+
 // Opens nothing: an open alone resets some boards.
-int RunPorts(Session& /*session*/) {
-  struct Row {
-    std::string name;
-    std::string device;
-    std::string state;
-  };
-  std::vector<Row> rows;
-  for (int number = 0; number <= kHighestCandidatePort; ++number) {
-    const std::string name = "COM" + std::to_string(number);
-    const PortAccess access = CheckPortAccess(PortDevicePath(name));
-    std::string state = access.usable ? "can be opened" : access.reason;
-    if (access.exists && !access.usable) state.insert(0, "exists, cannot be opened: ");
-    rows.push_back({name, DescribeDevice(name), std::move(state)});
-  }
-  std::size_t width = 0;
-  for (const Row& row : rows) width = std::max(width, row.device.size());
-  for (const Row& row : rows) {
-    std::cout << row.name << std::string(7 - row.name.size(), ' ') << row.device
-              << std::string(width + 2 - row.device.size(), ' ') << row.state << '\n';
-  }
-  return kExitDone;
+int RunPorts(bool json) {
+  PortListing listing;
+  listing.comPorts = ListComPorts();
+  auto devices = ListSerialDevices();
+  const auto* failure = std::get_if<std::string>(&devices);
+  if (failure == nullptr) listing.devices = std::move(std::get<std::vector<SerialDevice>>(devices));
+  std::cout << (json ? PortListingJson(listing) : PortListingText(listing));
+  if (failure == nullptr) return kExitDone;
+  std::cerr << "corvex-cli: cannot list the serial devices: " << *failure << '\n';
+  return kExitFailed;
 }
 
 std::variant<CommandRun, UsageError> ParsePorts(const ParsedArguments& arguments) {
   if (!arguments.Operands().empty()) return UsageError{"'ports' takes no argument"};
-  return CommandRun(&RunPorts);
+  const bool json = arguments.Has("--json");
+  return CommandRun([json](Session& /*session*/) { return RunPorts(json); });
 }
 
 }  // namespace
 
 constinit const Command kPortsCommand = {
     .name = "ports",
-    .synopsis = "ports",
-    .summary = "list COM0 to COM12: the device each names, and whether it can be opened",
+    .synopsis = "ports [--json]",
+    .summary = "list COM0 to COM12 and the serial devices present",
     .help =
         "Lists COM0 to COM12, each with the device it stands for (after --port-dir or\n"
         "$CORVEX_PORT_DIR, else /dev/ttyUSBn or /dev/ttyACMn) and its state: missing, can\n"
-        "be opened, or why this user cannot open it. Sends nothing and opens no device.\n",
-    .options = {},
+        "be opened, or why this user cannot open it. Then the serial devices present on\n"
+        "this machine: each device node with its /dev/serial/by-id name, USB vendor:product\n"
+        "id, manufacturer, product and serial number, and the COM names that lead to it.\n"
+        "Sends nothing and opens no device.\n"
+        "\n"
+        "  --json   the same as one JSON document: {\"ports\": [...], \"devices\": [...]}\n",
+    .options = kPortsOptions,
     .parse = &ParsePorts,
     .opensLog = false,
 };

@@ -1,7 +1,9 @@
 #include "link/port_search.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <utility>
 
 #include "link/link.h"
 #include "link/port_access.h"
@@ -19,6 +21,20 @@ PortList InitialPortList() {
 }
 
 PortList hiddenPortList = InitialPortList();
+std::vector<int> searchLimit;  // empty: every candidate
+
+bool IsSearched(int number) {
+  return searchLimit.empty() || std::ranges::count(searchLimit, number) > 0;
+}
+
+// The candidates the search asks, in its order.
+std::vector<int> SearchedNumbers() {
+  std::vector<int> numbers;
+  for (int number = kHighestCandidatePort; number >= 0; --number) {
+    if (IsSearched(number)) numbers.push_back(number);
+  }
+  return numbers;
+}
 
 // The decimal number after the first three characters, read as "%d" reads it.
 std::optional<long> NumberAfterPrefix(const std::string& name) {
@@ -52,11 +68,43 @@ bool ProbeIdentifies(const std::string& name) {
 
 const PortList& HiddenPortList() { return hiddenPortList; }
 
+std::variant<std::vector<int>, std::string> ReadSearchList(std::string_view list) {
+  const std::string highest = "COM" + std::to_string(kHighestCandidatePort);
+  std::vector<int> numbers;
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t comma = std::min(list.find(',', start), list.size());
+    const std::string_view name = list.substr(start, comma - start);
+    const auto number = PortNumber(name);
+    if (name.empty()) {
+      return "--search takes COM names separated by commas, such as COM3,COM5; '" +
+             std::string(list) + "' has an empty one";
+    }
+    if (!number || *number > kHighestCandidatePort || name != "COM" + std::to_string(*number)) {
+      return "--search takes COM0 to " + highest + ", not '" + std::string(name) + "'";
+    }
+    numbers.push_back(*number);
+    if (comma == list.size()) return numbers;
+    start = comma + 1;
+  }
+}
+
+void LimitPortSearch(std::vector<int> numbers) { searchLimit = std::move(numbers); }
+
+std::string SearchedPortsText() {
+  if (searchLimit.empty()) return "COM" + std::to_string(kHighestCandidatePort) + " to COM0";
+  std::string text;
+  for (const int number : SearchedNumbers()) {
+    text += (text.empty() ? "COM" : ", COM") + std::to_string(number);
+  }
+  return text;
+}
+
 int AutoDetectPort() {
   ExchangeScope search;
   // A port still held open here would lock this very process out of probing it.
   ClosePort();
-  for (int number = kHighestCandidatePort; number >= 0; --number) {
+  for (const int number : SearchedNumbers()) {
     const std::string name = "COM" + std::to_string(number);
     LogMessage(name);
     const bool found = ProbeIdentifies(name);
@@ -92,6 +140,9 @@ void SetPortName(const std::string& name) {
   CurrentShell().PortListChanged();
 }
 
-void ResetPortSearch() { hiddenPortList = InitialPortList(); }
+void ResetPortSearch() {
+  hiddenPortList = InitialPortList();
+  searchLimit.clear();
+}
 
 }  // namespace corvex

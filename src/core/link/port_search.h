@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace corvex {
@@ -21,6 +22,18 @@ struct PortList {
 
 const PortList& HiddenPortList();
 
+// The COM numbers a search asks, read from a list such as "COM3,COM5": every name one of COM0
+// to COMkHighestCandidatePort. Otherwise why the list cannot be read.
+std::variant<std::vector<int>, std::string> ReadSearchList(std::string_view list);
+
+// Limits the search to these COM numbers (other instruments may be attached to the rest, and
+// the search writes its identification frame to every port it asks); empty for all of them,
+// the start state. The search keeps its own order, highest number first.
+void LimitPortSearch(std::vector<int> numbers);
+
+// The ports the search asks, as messages name them: "COM12 to COM0", or "COM5, COM3".
+std::string SearchedPortsText();
+
 // Returns 1 when the board was found (and the port name set), 0 otherwise; the probing port is
 // closed again either way.
 int AutoDetectPort();
@@ -31,7 +44,8 @@ int RedetectPort();
 // Makes `name` the link's port and selects it in the hidden port list.
 void SetPortName(const std::string& name);
 
-// Back to the start state of the hidden port list ("COM1" to "COM10", the first selected).
+// Back to the start state of the hidden port list ("COM1" to "COM10", the first selected) and
+// of the search's limit (every candidate).
 void ResetPortSearch();
 
 }  // namespace corvex

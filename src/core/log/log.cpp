@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <filesystem>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -27,6 +28,7 @@ struct LogState {
   bool emptyingDue = false;
   bool paneSuspended = false;
   std::string path;
+  std::string fullPath;  // of the file open now, for its first line
   LogPaneTextModel pane;
 };
 
@@ -56,6 +58,8 @@ std::optional<FileProblem> OpenFile(LogState& state) {
   if (auto* problem = std::get_if<FileProblem>(&taken)) return std::move(*problem);
   state.file = std::move(std::get<FileLock>(taken));
   state.emptyingDue = true;
+  std::error_code ignored;
+  state.fullPath = std::filesystem::absolute(LogFilePath(), ignored).lexically_normal().string();
   return std::nullopt;
 }
 
@@ -73,6 +77,10 @@ void WriteLine(LogState& state, std::string_view line) {
   if (state.emptyingDue) {
     state.emptyingDue = false;
     error = state.file.Truncate();
+    if (error == 0) {
+      error = state.file.Write(
+          FormatLogLine(CurrentTimeStamp(), std::string(kLogFileHeading) + state.fullPath));
+    }
   }
   if (error == 0) error = state.file.Write(line);
   if (error != 0) TellFileProblem({LogFilePath(), 0, error});

@@ -13,6 +13,9 @@ namespace corvex {
 // The text that closes the log file instead of being written.
 inline constexpr std::string_view kLogCloseMarker = "-99";
 inline constexpr std::string_view kLogFileName = "rfid-reader.log";
+// Begins the first line of every log file, followed by the file's full path: a window started
+// from the desktop menu works in the home folder, and a log sent on tells where it was made.
+inline constexpr std::string_view kLogFileHeading = "Log file ";
 
 // Writes one time-stamped line to the log file (opened, and emptied, by the first message after
 // start or after the close marker) and, unless `fileOnly` is non-zero or the pane is suspended,

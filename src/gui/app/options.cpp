@@ -4,6 +4,7 @@
 #include <iostream>
 
 #include "link/port_names.h"
+#include "link/port_search.h"
 #include "shell/gui_shell.h"
 #include "text/format_text.h"
 
@@ -13,7 +14,7 @@ namespace {
 struct GuiCommandLine {
   GuiCommandLine() {
     parser.setApplicationDescription("Controls the MXD5230 evaluation board over its serial port.");
-    parser.addOptions({help, version, portDirectory, port, screenshots, reportShown});
+    parser.addOptions({help, version, portDirectory, port, search, screenshots, reportShown});
   }
 
   QCommandLineParser parser;
@@ -29,6 +30,11 @@ struct GuiCommandLine {
       "Use this port instead of searching for the board: COMn, or a device path beginning "
       "with /.",
       "PORT"};
+  const QCommandLineOption search{
+      "search",
+      "Search only these ports for the board, such as COM3,COM5 (the search writes its "
+      "identification frame to every port it asks).",
+      "LIST"};
   const QCommandLineOption screenshots{
       "screenshots", "Click through the pages, save one PNG per page into DIR, then end.", "DIR"};
   const QCommandLineOption reportShown{"report-shown",
@@ -77,6 +83,14 @@ std::optional<GuiOptions> ParseGuiOptions(const QStringList& arguments) {
       std::cerr << "corvex: " << FormatText(kNotAPortMessage, options.port->c_str()) << '\n';
       return std::nullopt;
     }
+  }
+  if (parser.isSet(line.search)) {
+    auto numbers = ReadSearchList(parser.value(line.search).toStdString());
+    if (const auto* fault = std::get_if<std::string>(&numbers)) {
+      std::cerr << "corvex: " << *fault << '\n';
+      return std::nullopt;
+    }
+    options.searchedPorts = std::move(std::get<std::vector<int>>(numbers));
   }
   if (parser.isSet(line.screenshots)) {
     options.screenshotDirectory = parser.value(line.screenshots).toStdString();

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace corvex::gui {
 
@@ -11,6 +12,8 @@ struct GuiOptions {
   std::optional<std::string> portDirectory;
   // Use this port (COMn or a device path) instead of searching for the board.
   std::optional<std::string> port;
+  // The COM numbers the port search asks; empty for all of them.
+  std::vector<int> searchedPorts;
   // Save one picture per page into this folder, then end.
   std::optional<std::string> screenshotDirectory;
   // Print "shown" on stdout once the main window is on screen (for scripts that wait for it).

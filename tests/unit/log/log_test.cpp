@@ -40,6 +40,16 @@ class LogTest : public ::testing::Test {
   }
 
   [[nodiscard]] std::string LogFile() const { return dir_.ReadFile(std::string(kLogFileName)); }
+  // A file's first line, which names it by its full path.
+  [[nodiscard]] std::string HeadingLine(const std::string& name = std::string(kLogFileName)) const {
+    return std::string(kLogFileHeading) + (dir_.Path() / name).string() + "\r\n";
+  }
+  // The file's lines after that heading, which must be there.
+  [[nodiscard]] std::string WithoutHeading(const std::string& file) const {
+    const std::size_t end = file.find("\r\n") + 2;
+    if (Unstamped(file.substr(0, end)) != HeadingLine()) return "<no heading> " + file;
+    return file.substr(end);
+  }
 
   testing::TempDir dir_;
   testing::RecordingShell shell_;
@@ -49,23 +59,33 @@ TEST_F(LogTest, MessageGoesToFileAndPaneAsTheSameStampedLine) {
   LogMessage("Port COM12");
 
   // Read while the file is still open: every line is flushed as it is written.
-  EXPECT_THAT(LogFile(),
+  EXPECT_THAT(WithoutHeading(LogFile()),
               MatchesRegex("[0-9][0-9]:[0-9][0-9]:[0-9][0-9]\\.[0-9]{3}\tPort COM12\r\n"));
-  EXPECT_EQ(LogPaneText(), LogFile());
-  EXPECT_EQ(shell_.paneText, LogFile());
+  EXPECT_EQ(LogPaneText(), WithoutHeading(LogFile()));
+  EXPECT_EQ(shell_.paneText, WithoutHeading(LogFile()));
   EXPECT_EQ(shell_.paneUpdates, 1);
 }
 
 TEST_F(LogTest, FirstMessageOfARunReplacesTheEarlierFile) {
   std::ofstream(std::string(kLogFileName)) << "last run\r\n";
   LogMessage("this run");
-  EXPECT_EQ(Unstamped(LogFile()), "this run\r\n");
+  EXPECT_EQ(Unstamped(LogFile()), HeadingLine() + "this run\r\n");
+}
+
+// A window started from the desktop menu works in the home folder; the file says where it is.
+TEST_F(LogTest, TheFilesFirstLineNamesItByItsFullPathAndStaysOutOfThePane) {
+  std::filesystem::create_directory(dir_.Path() / "logs");
+  SetLogFilePath("logs/../logs/run.log");
+  LogMessage("first");
+  EXPECT_EQ(Unstamped(dir_.ReadFile("logs/run.log")), HeadingLine("logs/run.log") + "first\r\n");
+  EXPECT_EQ(Unstamped(LogPaneText()), "first\r\n");
+  EXPECT_THAT(shell_.BoxTexts(), IsEmpty());
 }
 
 TEST_F(LogTest, FileOnlyMessageLeavesThePaneAlone) {
   LogMessage("shown");
   LogMessage("--> 0108000304FF0000", 1);
-  EXPECT_EQ(Unstamped(LogFile()), "shown\r\n--> 0108000304FF0000\r\n");
+  EXPECT_EQ(Unstamped(LogFile()), HeadingLine() + "shown\r\n--> 0108000304FF0000\r\n");
   EXPECT_EQ(Unstamped(LogPaneText()), "shown\r\n");
   EXPECT_EQ(shell_.paneUpdates, 1);
 }
@@ -77,19 +97,19 @@ TEST_F(LogTest, MessagesWhileSuspendedReachTheFileOnlyAndStayOutOfThePane) {
   ResumeLogPane();
   EXPECT_EQ(shell_.paneUpdates, 1);
   LogMessage("after");
-  EXPECT_EQ(Unstamped(LogFile()), "before\r\nduring\r\nafter\r\n");
+  EXPECT_EQ(Unstamped(LogFile()), HeadingLine() + "before\r\nduring\r\nafter\r\n");
   EXPECT_EQ(Unstamped(shell_.paneText), "before\r\nafter\r\n");
 }
 
 TEST_F(LogTest, CloseMarkerIsWrittenNowhereAndTheNextMessageStartsAFreshFile) {
   LogMessage("first");
   LogMessage(kLogCloseMarker);
-  EXPECT_EQ(Unstamped(LogFile()), "first\r\n");
+  EXPECT_EQ(Unstamped(LogFile()), HeadingLine() + "first\r\n");
   EXPECT_EQ(Unstamped(LogPaneText()), "first\r\n");
   EXPECT_EQ(shell_.paneUpdates, 1);
 
   LogMessage("second");
-  EXPECT_EQ(Unstamped(LogFile()), "second\r\n");
+  EXPECT_EQ(Unstamped(LogFile()), HeadingLine() + "second\r\n");
   EXPECT_EQ(Unstamped(LogPaneText()), "first\r\nsecond\r\n");
 }
 
@@ -105,13 +125,13 @@ TEST_F(LogTest, FileThatCannotBeCreatedIsToldOnceAndLosesItsLinesUntilTheNextReo
 
   LogMessage(kLogCloseMarker);
   LogMessage("kept");
-  EXPECT_EQ(Unstamped(LogFile()), "kept\r\n");
+  EXPECT_EQ(Unstamped(LogFile()), HeadingLine() + "kept\r\n");
 }
 
 TEST_F(LogTest, TextWithItsOwnLineBreaksIsWrittenUnchanged) {
   LogMessage("Reply:\r\n[E0070000FFFFFFFF]");
-  EXPECT_EQ(Unstamped(LogFile()), "Reply:\r\n[E0070000FFFFFFFF]\r\n");
-  EXPECT_EQ(LogPaneText(), LogFile());
+  EXPECT_EQ(Unstamped(LogFile()), HeadingLine() + "Reply:\r\n[E0070000FFFFFFFF]\r\n");
+  EXPECT_EQ(LogPaneText(), WithoutHeading(LogFile()));
 }
 
 TEST_F(LogTest, HundredAndFirstMessageDropsTheThirteenOldestPaneLines) {
@@ -120,7 +140,7 @@ TEST_F(LogTest, HundredAndFirstMessageDropsTheThirteenOldestPaneLines) {
   }
 
   // The pane lines are the file's lines; it keeps everything after the 13th CR LF.
-  const std::string file = LogFile();
+  const std::string file = WithoutHeading(LogFile());
   std::size_t cut = 0;
   for (int line = 0; line < 13; ++line) {
     cut = file.find("\r\n", cut) + 2;
@@ -138,13 +158,13 @@ TEST_F(LogTest, ClearLogShowsOneBlankAndTheNextMessageAlone) {
 
   LogMessage("new");
   EXPECT_EQ(Unstamped(shell_.paneText), "new\r\n");
-  EXPECT_EQ(Unstamped(LogFile()), "old\r\nnew\r\n");
+  EXPECT_EQ(Unstamped(LogFile()), HeadingLine() + "old\r\nnew\r\n");
 }
 
 TEST_F(LogTest, FileGoesWhereItsPathSaysUntilTheLogIsReset) {
   SetLogFilePath((dir_.Path() / "elsewhere.log").string());
   LogMessage("here");
-  EXPECT_EQ(Unstamped(dir_.ReadFile("elsewhere.log")), "here\r\n");
+  EXPECT_EQ(Unstamped(dir_.ReadFile("elsewhere.log")), HeadingLine("elsewhere.log") + "here\r\n");
   EXPECT_FALSE(std::filesystem::exists(dir_.Path() / kLogFileName));
 }
 
@@ -156,7 +176,7 @@ TEST_F(LogTest, ResetLogReturnsToTheStartState) {
 
   LogMessage("fresh");
   EXPECT_EQ(Unstamped(LogPaneText()), "fresh\r\n");
-  EXPECT_EQ(Unstamped(LogFile()), "fresh\r\n");
+  EXPECT_EQ(Unstamped(LogFile()), HeadingLine() + "fresh\r\n");
 }
 
 // Records boxes and pane updates in the order they happen.
@@ -208,7 +228,7 @@ TEST_F(LogTest, ShowErrorLogsItsTextOnlyAfterTheBoxIsDismissed) {
       shell.events,
       ElementsAre("box corvex-probe: Please, set Protocol [OK]", "pane Please, set Protocol\r\n",
                   "logged error Please, set Protocol = Please, set Protocol\r\n"));
-  EXPECT_EQ(Unstamped(LogFile()), "Please, set Protocol\r\n");
+  EXPECT_EQ(Unstamped(LogFile()), HeadingLine() + "Please, set Protocol\r\n");
 }
 
 TEST_F(LogTest, EveryMessageReachesTheShellOnceWithItsKindAndItsPaneLine) {
