@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "files/file_lock.h"
 #include "script/program_store.h"
@@ -35,6 +36,9 @@ bool ProgramWritesReports(const ProgramStore& program);
 // the run leaves empty are removed again on release.
 std::optional<FileProblem> HoldReportFiles();
 void ReleaseReportFiles();
+
+// The names of the report files written since HoldReportFiles, in the order of the names above.
+std::vector<std::string_view> ReportFilesWritten();
 
 // Appends `text` as one line to the report while reporting is on; every line reaches the file
 // before this returns, so a program stopped at any point loses none of the lines written before.
