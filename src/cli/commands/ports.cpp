@@ -46,7 +46,7 @@ std::variant<CommandRun, UsageError> ParsePorts(const ParsedArguments& arguments
 
 constinit const Command kPortsCommand = {
     .name = "ports",
-    .synopsis = "ports",
+    .operands = "",
     .summary = "list COM0 to COM12: the device each names, and whether it can be opened",
     .help =
         "Lists COM0 to COM12, each with the device it stands for (after --port-dir or\n"
