@@ -72,7 +72,8 @@ class JsonOutputTest : public ::testing::TestWithParam<JsonCase> {
     }
     std::ofstream(dir.Path() / "sub.tp") << "init_errcnt regs\nsend 1201\n? 03\n? 02\n";
     std::ofstream(dir.Path() / "program.tp")
-        << "sample new\nsend 1200\n? 01 & 01 00\ninclude <s> sub.tp\nsample print\n";
+        << "report\nsample new\nsend 1200\n? 01 & 01 00\ninclude <s> sub.tp\nxcel\n"
+           "sample print\n";
     std::ofstream(dir.Path() / "cancel.tp") << "info Put the tag on the coil\ntitle after\n";
   }
 
@@ -224,8 +225,9 @@ INSTANTIATE_TEST_SUITE_P(
                  [](const auto& objects, const auto& dir) {
                    ASSERT_EQ(objects.size(), 1U);
                    EXPECT_EQ(objects[0], Json::parse(R"({"program": "program.tp", "sample": 1,
-                       "errors": 2, "counters": {"s.regs": 1}, "reports": ["VELTA-sample-no.txt",
-                       "r.xml"], "end": "completed", "status": 1})"));
+                       "errors": 2, "counters": {"s.regs": 1}, "reports": ["VELTA-report.txt",
+                       "VELTA-errors.csv", "VELTA-sample-no.txt", "r.xml"], "end": "completed",
+                       "status": 1})"));
                    EXPECT_EQ(dir.ReadFile("VELTA-sample-no.txt"), "2\n");
                  }},
         JsonCase{"RunSaysItWasCancelled",

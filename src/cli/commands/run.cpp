@@ -7,6 +7,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "commands/commands.h"
 #include "files/file_lock.h"
@@ -32,7 +33,7 @@ constexpr std::array kRunOptions = {
                .valueName = "FILE",
                .description = "also write the run as JUnit XML: one test case per error counter, "
                               "one per program file for the checks outside any counter"},
-    OptionSpec{.name = "--json",
+    OptionSpec{.name = kJsonOption.name,
                .valueName = "",
                .description = "print a summary of the run as one JSON object on stdout"},
 };
@@ -72,15 +73,14 @@ std::string_view RunEndName(RunEnd end) {
 // report files it wrote, how it ended and the exit status.
 void PrintSummary(const RunRequest& request, const RunResult& result, bool junitWritten,
                   int status) {
-  JsonObject counters = JsonObject::object();
-  for (const ErrorCounter& counter : Program().counters)
-    counters[counter.prefix + counter.name] = 0;
+  const std::vector<ErrorCounter>& programCounters = Program().counters;
+  std::vector<int> failed(programCounters.size(), 0);
   for (const CheckFailure& failure : result.failures) {
-    if (failure.counterIndex < 0) continue;
-    const ErrorCounter& counter =
-        Program().counters.at(static_cast<std::size_t>(failure.counterIndex));
-    counters[counter.prefix + counter.name] =
-        counters[counter.prefix + counter.name].get<int>() + 1;
+    if (failure.counterIndex >= 0) ++failed.at(static_cast<std::size_t>(failure.counterIndex));
+  }
+  JsonObject counters = JsonObject::object();
+  for (std::size_t index = 0; index < programCounters.size(); ++index) {
+    counters[programCounters[index].prefix + programCounters[index].name] = failed[index];
   }
   JsonObject reports = JsonObject::array();
   for (const std::string_view name : ReportFilesWritten()) reports.push_back(name);
@@ -142,7 +142,7 @@ std::variant<CommandRun, UsageError> ParseRun(const ParsedArguments& arguments) 
   if (arguments.Operands().size() != 1) return UsageError{"'run' takes 1 argument"};
   RunRequest request;
   request.programFile = arguments.Operands().front();
-  request.json = arguments.Has("--json");
+  request.json = arguments.Has(kJsonOption.name);
   if (const auto answer = arguments.Value("--answer")) {
     const auto* named =
         std::find_if(kAnswers.begin(), kAnswers.end(),
