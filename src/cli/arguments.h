@@ -12,10 +12,13 @@
 
 namespace corvex::cli {
 
+// One row of an option table: what the command line reader needs, and what the help says of it.
 struct OptionSpec {
-  std::string_view name;        // "--port"
-  std::string_view valueName;   // "COMn"; empty for an option that takes no value
-  std::string_view alias = {};  // "-h"; empty for none
+  std::string_view name;              // "--port"
+  std::string_view valueName;         // "COMn"; empty for an option that takes no value
+  std::string_view alias = {};        // "-h"; empty for none
+  std::string_view description = {};  // the help's text for it, one paragraph
+  bool required = false;              // the synopsis shows it without brackets
 };
 
 // Why a command line cannot run. `message` is shown after the program's name ("" when it has

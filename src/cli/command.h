@@ -27,11 +27,14 @@ inline constexpr int kExitStopped = 3;
 
 struct Command {
   std::string_view name;
-  std::string_view synopsis;  // the name and what follows it: "send PAYLOAD"
-  std::string_view summary;   // one line in the program's help
-  std::string_view help;      // what `corvex-cli NAME --help` prints under the usage line
-  // The command's options; "-h/--help" is every command's own and is read before these.
+  std::string_view operands;  // what follows the name: "PAYLOAD"; empty for none
+  std::string_view summary;   // what the program's help says of it
+  std::string_view help;      // what `corvex-cli NAME --help` says under the usage line
+  // The command's options; "-h/--help" is every command's own and is read before these. The
+  // usage line and the help's option list are made from them.
   std::span<const OptionSpec> options;
+  // What the help says after the option list (signals, exit status); empty for nothing.
+  std::string_view notes = {};
   std::variant<CommandRun, UsageError> (*parse)(const ParsedArguments& arguments);
   // Whether the run writes the log: the file is opened (emptied, and locked against a second
   // station) once the arguments are known good, and a file that cannot be written stops the

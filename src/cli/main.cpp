@@ -15,6 +15,7 @@
 #include "command_table.h"
 #include "console_shell.h"
 #include "files/write_failures.h"
+#include "help.h"
 #include "link/link.h"
 #include "link/port_names.h"
 #include "link/port_search.h"
@@ -28,39 +29,13 @@ namespace {
 
 constexpr OptionSpec kHelpOption = {"--help", "", "-h"};
 
-void PrintProgramHelp() {
-  std::size_t width = 0;
-  for (const Command* command : CommandTable()) width = std::max(width, command->synopsis.size());
-  std::cout << UsageLine("COMMAND [ARGUMENT...]")
-            << "\n"
-               "Controls the MXD5230 evaluation board without a window. Replies go to stdout,\n"
-               "messages to stderr, and every exchange to the log file.\n"
-               "\n"
-               "commands:\n";
-  for (const Command* command : CommandTable()) {
-    std::cout << "  " << command->synopsis << std::string(width + 2 - command->synopsis.size(), ' ')
-              << command->summary << '\n';
-  }
-  std::cout << "\noptions:\n"
-            << ProgramOptionsHelp()
-            << "\n'corvex-cli COMMAND --help' tells more about one command.\n";
-}
-
-void PrintCommandHelp(const Command& command) {
-  std::cout << UsageLine(command.synopsis) << '\n'
-            << command.help
-            << "\nThe program's options stand before the command; 'corvex-cli --help' lists "
-               "them.\n";
-}
-
 int ReportUsageError(const UsageError& error, const Command* command) {
   if (!error.message.empty()) std::cerr << "corvex-cli: " << error.message << '\n';
   if (!error.withUsage) return kExitUsage;
   if (command == nullptr) {
-    std::cerr << UsageLine("COMMAND [ARGUMENT...]") << "Try 'corvex-cli --help'.\n";
+    std::cerr << ProgramUsage() << "Try 'corvex-cli --help'.\n";
   } else {
-    std::cerr << UsageLine(command->synopsis) << "Try 'corvex-cli " << command->name
-              << " --help'.\n";
+    std::cerr << CommandUsage(*command) << "Try 'corvex-cli " << command->name << " --help'.\n";
   }
   return kExitUsage;
 }
@@ -134,7 +109,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
   if (const auto* error = std::get_if<UsageError>(&read)) return ReportUsageError(*error, nullptr);
   const auto& request = std::get<ProgramRequest>(read);
   if (request.help) {
-    PrintProgramHelp();
+    std::cout << ProgramHelp(ProgramOptionTable());
     return kExitDone;
   }
   if (request.version) {
@@ -160,7 +135,7 @@ int RunProgram(const std::vector<std::string>& arguments) {
   auto parsed = ParseCommand(*command, request, arguments, help);
   int status = kExitDone;
   if (help) {
-    PrintCommandHelp(*command);
+    std::cout << CommandHelp(*command);
   } else if (const auto* error = std::get_if<UsageError>(&parsed)) {
     status = ReportUsageError(*error, command);
   } else if (const auto problem = command->opensLog ? OpenLogFile() : std::nullopt) {

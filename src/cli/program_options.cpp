@@ -16,37 +16,45 @@ namespace {
 constexpr int kLongestReplyTimeoutMs = 3600 * 1000;
 
 constexpr std::array<OptionSpec, 10> kProgramOptions = {{
-    {"--directory", "DIR", "-C"},
-    {"--port-dir", "DIR"},
-    {"--port", "PORT"},
-    {"--search", "LIST"},
-    {"--log", "FILE"},
-    {"--verbose", "", "-v"},
-    {"--quiet", "", "-q"},
-    {"--reply-timeout", "MS"},
-    {"--help", "", "-h"},
-    {"--version", ""},
+    {.name = "--directory",
+     .valueName = "DIR",
+     .alias = "-C",
+     .description = "work in DIR: the log and report files land there, and relative paths start "
+                    "there"},
+    {.name = "--port-dir",
+     .valueName = "DIR",
+     .description = "COMn is the device DIR/COMn (default: $CORVEX_PORT_DIR, else /dev/ttyUSBn "
+                    "or /dev/ttyACMn)"},
+    {.name = "--port",
+     .valueName = "PORT",
+     .description = "use this port instead of searching for the board: COMn, or a device path "
+                    "beginning with /, such as /dev/serial/by-id/..."},
+    {.name = "--search",
+     .valueName = "LIST",
+     .description = "search only these ports for the board, such as COM3,COM5 (the search "
+                    "writes its identification frame to every port it asks)"},
+    {.name = "--log",
+     .valueName = "FILE",
+     .description = "write the log to FILE (default: rfid-reader.log in the current directory)"},
+    {.name = "--verbose",
+     .valueName = "",
+     .alias = "-v",
+     .description = "show on stderr what the window's log pane would show"},
+    {.name = "--quiet",
+     .valueName = "",
+     .alias = "-q",
+     .description = "no progress line on stderr (shown only when stderr is a terminal)"},
+    {.name = "--reply-timeout",
+     .valueName = "MS",
+     .description = "wait at most MS milliseconds for a reply that does not begin (default: as "
+                    "long as the board's time-outs allow); a reply still ends after 100 ms of "
+                    "silence"},
+    {.name = "--help",
+     .valueName = "",
+     .alias = "-h",
+     .description = "show this text (after a command: that command's help)"},
+    {.name = "--version", .valueName = "", .description = "show the program's version"},
 }};
-
-constexpr std::string_view kProgramOptionsHelp =
-    "  -C, --directory DIR  work in DIR: the log and report files land there, and relative\n"
-    "                       paths start there\n"
-    "  --port-dir DIR       COMn is the device DIR/COMn (default: $CORVEX_PORT_DIR, else\n"
-    "                       /dev/ttyUSBn or /dev/ttyACMn)\n"
-    "  --port PORT          use this port instead of searching for the board: COMn, or a\n"
-    "                       device path beginning with /, such as /dev/serial/by-id/...\n"
-    "  --search LIST        search only these ports for the board, such as COM3,COM5 (the\n"
-    "                       search writes its identification frame to every port it asks)\n"
-    "  --log FILE           write the log to FILE (default: rfid-reader.log in the current\n"
-    "                       directory)\n"
-    "  -v, --verbose        show on stderr what the window's log pane would show\n"
-    "  -q, --quiet          no progress line on stderr (shown only when stderr is a\n"
-    "                       terminal)\n"
-    "  --reply-timeout MS   wait at most MS milliseconds for a reply that does not begin\n"
-    "                       (default: as long as the board's time-outs allow); a reply\n"
-    "                       still ends after 100 ms of silence\n"
-    "  -h, --help           show this text (after a command: that command's help)\n"
-    "  --version            show the program's version\n";
 
 // `word` as a shell reads it back: quoted unless every character is one the shell takes as is.
 std::string ShellWord(std::string_view word) {
@@ -141,10 +149,6 @@ std::optional<UsageError> ProgramOptionsAfterCommand(std::span<const std::string
   return UsageError{"options of corvex-cli go before the command: " + fixed};
 }
 
-std::string UsageLine(std::string_view synopsis) {
-  return "usage: corvex-cli [OPTION...] " + std::string(synopsis) + "\n";
-}
-
-std::string_view ProgramOptionsHelp() { return kProgramOptionsHelp; }
+std::span<const OptionSpec> ProgramOptionTable() { return kProgramOptions; }
 
 }  // namespace corvex::cli

@@ -41,10 +41,7 @@ std::optional<UsageError> ProgramOptionsAfterCommand(std::span<const std::string
                                                      const ProgramRequest& request,
                                                      std::span<const OptionSpec> commandOptions);
 
-// "usage: corvex-cli [OPTION...] " followed by what the command takes.
-std::string UsageLine(std::string_view synopsis);
-
-// The program options as `corvex-cli --help` lists them.
-std::string_view ProgramOptionsHelp();
+// The program's options, as its help lists them.
+std::span<const OptionSpec> ProgramOptionTable();
 
 }  // namespace corvex::cli

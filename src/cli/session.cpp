@@ -1,6 +1,7 @@
 #include "session.h"
 
 #include <iostream>
+#include <utility>
 
 #include "command.h"
 #include "link/link.h"
@@ -18,19 +19,25 @@ bool Session::ChoosePort() const {
   return false;
 }
 
-void PrintReply(std::string reply) {
+std::string WithoutLineEnds(std::string reply) {
   while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r')) reply.pop_back();
-  std::cout << reply << std::endl;
+  return reply;
 }
 
-int FinishTypedCommand(const TypedCommandResult& result) {
+void PrintReply(std::string reply) { std::cout << WithoutLineEnds(std::move(reply)) << std::endl; }
+
+int FinishTypedCommand(const TypedCommandResult& result, std::optional<JsonObject> json) {
   if (!result.sent) return kExitFailed;
-  if (!result.replyExpected) return kExitDone;
-  if (result.reply.empty()) {
+  if (result.replyExpected && result.reply.empty()) {
     std::cerr << "corvex-cli: no reply from the board on " << PortName() << "\n";
     return kExitFailed;
   }
-  PrintReply(result.reply);
+  if (json) {
+    (*json)["reply"] = result.replyExpected ? JsonObject(WithoutLineEnds(result.reply)) : nullptr;
+    PrintJson(*json);
+  } else if (result.replyExpected) {
+    PrintReply(result.reply);
+  }
   return kExitDone;
 }
 

@@ -2,9 +2,11 @@
 // to reach the board's port.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "console_shell.h"
+#include "json_output.h"
 #include "program_options.h"
 #include "script/typed_command.h"
 
@@ -26,10 +28,15 @@ class Session {
   ConsoleShell& shell_;
 };
 
+// A reply without the line ends the board put after it.
+std::string WithoutLineEnds(std::string reply);
+
 // Prints a reply on stdout as one line, without the line ends the board put after it.
 void PrintReply(std::string reply);
 
 // The exit status of a typed command: its reply printed, or why there is none said on stderr.
-int FinishTypedCommand(const TypedCommandResult& result);
+// With `json` (what was sent), the reply is printed as its "reply" key, null for a command that
+// awaits none.
+int FinishTypedCommand(const TypedCommandResult& result, std::optional<JsonObject> json);
 
 }  // namespace corvex::cli

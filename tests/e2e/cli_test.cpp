@@ -215,11 +215,15 @@ TEST_F(CliTest, HelpIsPrintedWithoutSendingAnything) {
       {{"--help"}, "COMMAND [ARGUMENT...]", "  send-raw TEXT"},
       {{"-h"}, "COMMAND [ARGUMENT...]", "--reply-timeout MS"},
       {{"--port", "COM3", "--help", "send", "FF"}, "COMMAND [ARGUMENT...]", "  module NAME"},
-      {{"detect", "--help"}, "detect", "COM12"},
-      {{"send", "-h"}, "send PAYLOAD", "hexadecimal"},
-      {{"send-raw", "--help"}, "send-raw TEXT", "without a frame"},
-      {{"--port", "COM3", "send-raw", "0108000304FF0000", "--help"}, "send-raw TEXT", "--"},
-      {{"module", "15693", "inventory", "--help"}, "module NAME LINE...", "set_protocol"},
+      {{"detect", "--help"}, "detect [--json]", "COM12"},
+      {{"send", "-h"}, "send PAYLOAD [--json]", "hexadecimal"},
+      {{"send-raw", "--help"}, "send-raw TEXT [--json]", "without a frame"},
+      {{"--port", "COM3", "send-raw", "0108000304FF0000", "--help"},
+       "send-raw TEXT [--json]",
+       "--"},
+      {{"module", "15693", "inventory", "--help"},
+       "module NAME LINE... [--list] [--json]",
+       "set_protocol"},
   };
   for (const auto& [arguments, usage, text] : cases) {
     const auto result = Cli(arguments);
@@ -832,9 +836,8 @@ TEST_F(FindCliTest, FindPollsTheProtocolsListedInThePagesOrderInAnyCase) {
   const auto result =
       Cli({"--port", "COM3", "find", "--protocols", "felica,14443b", "--rounds", "2", "--json"});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
-  const std::string round =
-      R"({"14443B": ["11223344", "A1B2C3D4"], "FeliCa": ["0102030405060708"]})"
-      "\n";
+  const std::string round = R"({"14443B":["11223344","A1B2C3D4"],"FeliCa":["0102030405060708"]})"
+                            "\n";
   EXPECT_EQ(result.out, round + round);
   // Two rounds, each set up for ISO 14443B and FeliCa alone, the switches left alone.
   std::vector<std::string> payloads;

@@ -239,7 +239,7 @@ TEST_F(RunCommandTest, UsageErrorsExit2) {
   const auto help = Cli({"run", "--help"});
   EXPECT_EQ(help.exitStatus, 0);
   EXPECT_THAT(help.out, AllOf(HasSubstr("usage: corvex-cli [OPTION...] run PROGRAM.tp"),
-                              HasSubstr("--junit FILE"), HasSubstr("3 when the run stopped")));
+                              HasSubstr("--junit FILE"), HasSubstr("3 when the run")));
 }
 
 TEST_F(RunCommandTest, TheSampleNumberGoesOnFromTheFile) {

@@ -9,6 +9,7 @@
 
 #include "chip/special_functions.h"
 #include "commands/commands.h"
+#include "json_output.h"
 #include "protocols/tag_search.h"
 #include "session.h"
 #include "stop_signals.h"
@@ -16,8 +17,22 @@
 namespace corvex::cli {
 namespace {
 
-constexpr std::array kFindOptions = {OptionSpec{"--protocols", "LIST"}, OptionSpec{"--rounds", "N"},
-                                     OptionSpec{"--json", ""}};
+constexpr std::array kFindOptions = {
+    OptionSpec{.name = "--protocols",
+               .valueName = "LIST",
+               .description = "a comma-separated subset of 15693,14443A,14443B,FeliCa, in any case "
+                              "(default: all four)"},
+    OptionSpec{.name = "--rounds",
+               .valueName = "N",
+               .description = "N rounds (default 1); 0 searches until SIGINT or SIGTERM, which end "
+                              "the search once the round under way is whole"},
+    OptionSpec{.name = "--json",
+               .valueName = "",
+               .description = "print each round as one JSON object instead: the protocols' names "
+                              "as keys, arrays of identifiers as values; \"errors\" names each "
+                              "poll that failed with its reason, \"collisions\" counts the slots "
+                              "in which tags answered at once, each only when not empty"},
+};
 
 struct FindRequest {
   SearchSelection selection;
@@ -25,9 +40,15 @@ struct FindRequest {
   bool json = false;
 };
 
-// Names each poll that failed on stderr with the reason the log got.
+// Names each poll that failed on stderr with the reason the log got, and keeps the reasons of
+// the round under way.
 class FailedPolls final : public TagSearchObserver {
  public:
+  struct Failure {
+    SearchProtocol protocol;
+    std::string reason;
+  };
+
   explicit FailedPolls(ConsoleShell& shell) : shell_(shell) {}
 
   void PollStarting(SearchProtocol /*protocol*/) override { shell_.TakeFailure(); }
@@ -42,17 +63,23 @@ class FailedPolls final : public TagSearchObserver {
     }
     if (found.result == 0 && !failure) return;
     failed_ = true;
+    roundFailures_.push_back({found.protocol, failure.value_or("failed")});
     std::cerr << "corvex-cli: round " << round_ << ", " << SearchProtocolName(found.protocol)
-              << ": " << failure.value_or("failed") << '\n';
+              << ": " << roundFailures_.back().reason << '\n';
   }
 
-  void StartRound(int round) { round_ = round; }
+  void StartRound(int round) {
+    round_ = round;
+    roundFailures_.clear();
+  }
   [[nodiscard]] bool Failed() const { return failed_; }
+  [[nodiscard]] const std::vector<Failure>& RoundFailures() const { return roundFailures_; }
 
  private:
   ConsoleShell& shell_;
   int round_ = 0;
   bool failed_ = false;
+  std::vector<Failure> roundFailures_;
 };
 
 void PrintRound(const std::vector<TagsFound>& round) {
@@ -64,18 +91,21 @@ void PrintRound(const std::vector<TagsFound>& round) {
   std::cout << std::flush;
 }
 
-// Identifiers are hexadecimal digits, so nothing in them needs escaping.
-void PrintRoundAsJson(const std::vector<TagsFound>& round) {
-  std::cout << '{';
-  for (std::size_t index = 0; index < round.size(); ++index) {
-    const TagsFound& found = round[index];
-    std::cout << (index == 0 ? "" : ", ") << '"' << SearchProtocolName(found.protocol) << "\": [";
-    for (std::size_t id = 0; id < found.ids.size(); ++id) {
-      std::cout << (id == 0 ? "" : ", ") << '"' << found.ids[id] << '"';
-    }
-    std::cout << ']';
+// The identifiers under each protocol's name, then what went wrong, only when something did.
+void PrintRoundAsJson(const std::vector<TagsFound>& round,
+                      const std::vector<FailedPolls::Failure>& failures) {
+  JsonObject object = JsonObject::object();
+  JsonObject collisions = JsonObject::object();
+  for (const TagsFound& found : round) {
+    const std::string name(SearchProtocolName(found.protocol));
+    object[name] = found.ids;
+    if (found.collisions != 0) collisions[name] = found.collisions;
   }
-  std::cout << '}' << std::endl;
+  JsonObject errors = JsonObject::object();
+  for (const auto& [protocol, reason] : failures) errors[SearchProtocolName(protocol)] = reason;
+  if (!errors.empty()) object["errors"] = errors;
+  if (!collisions.empty()) object["collisions"] = collisions;
+  PrintJson(object);
 }
 
 int RunFind(const FindRequest& request, Session& session) {
@@ -90,7 +120,7 @@ int RunFind(const FindRequest& request, Session& session) {
     failures.StartRound(done + 1);
     const std::vector<TagsFound> round = RunTagSearchRound(request.selection, &failures);
     if (request.json) {
-      PrintRoundAsJson(round);
+      PrintRoundAsJson(round, failures.RoundFailures());
     } else {
       PrintRound(round);
     }
@@ -151,23 +181,16 @@ std::variant<CommandRun, UsageError> ParseFind(const ParsedArguments& arguments)
 
 constinit const Command kFindCommand = {
     .name = "find",
-    .synopsis = "find [--protocols LIST] [--rounds N] [--json]",
+    .operands = "",
     .summary = "search for tags as the \"Find tags\" page does; print each round",
     .help =
         "Searches for tags as the \"Find tags\" page does: each round polls the protocols of\n"
         "LIST in the page's order (15693, 14443A, 14443B, FeliCa), each as its page's tag search\n"
         "does, and prints one line per protocol: its name, the number of tags found and their\n"
         "identifiers, separated by single spaces:\n"
-        "  15693 2 E007000012345678 E004015000A1B2CD\n"
-        "\n"
-        "options:\n"
-        "  --protocols LIST  a comma-separated subset of 15693,14443A,14443B,FeliCa, in any\n"
-        "                    case (default: all four)\n"
-        "  --rounds N        N rounds (default 1); 0 searches until SIGINT or SIGTERM, which\n"
-        "                    end the search once the round under way is whole\n"
-        "  --json            print each round as one JSON object instead: the protocols' names\n"
-        "                    as keys, arrays of identifiers as values\n"
-        "\n"
+        "  15693 2 E007000012345678 E004015000A1B2CD\n",
+    .options = kFindOptions,
+    .notes =
         "A poll that fails (its request refused, its reply never coming, or the board's error\n"
         "report such as [x06] coming instead) is named on stderr, and its protocol shows no\n"
         "tags. A round in which no request could be sent at all (the board is gone) is the\n"
@@ -175,7 +198,6 @@ constinit const Command kFindCommand = {
         "\n"
         "Exit status: 0 when every round ran and every poll was answered, 1 otherwise, 2 for a\n"
         "usage error.\n",
-    .options = kFindOptions,
     .parse = &ParseFind,
 };
 

@@ -9,8 +9,14 @@
 
 namespace corvex::cli {
 
-inline constexpr OptionSpec kNfcSpeedOption = {"--speed", "106|212|424"};
-inline constexpr OptionSpec kNfcActiveOption = {"--active", ""};
+inline constexpr OptionSpec kNfcSpeedOption = {
+    .name = "--speed",
+    .valueName = "106|212|424",
+    .description = "the bit rate in kbit/s: 106 (default), 212 or 424"};
+inline constexpr OptionSpec kNfcActiveOption = {
+    .name = "--active",
+    .valueName = "",
+    .description = "active communication mode (default: passive)"};
 
 struct NfcMode {
   int speed = 0;  // NfcParams' bit rate index

@@ -1,11 +1,14 @@
 // nfc-send: one file to an NFC target, as the NFC-PP page's "Connect" and "Send" do, then
 // "Disconnect".
 #include <chrono>
+#include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "commands/commands.h"
 #include "commands/nfc_mode.h"
+#include "json_output.h"
 #include "progress_text.h"
 #include "protocols/nfc/connect.h"
 #include "protocols/nfc/requests.h"
@@ -18,19 +21,21 @@
 namespace corvex::cli {
 namespace {
 
-constexpr std::array kNfcSendOptions = {kNfcSpeedOption, kNfcActiveOption};
+constexpr std::array kNfcSendOptions = {kNfcSpeedOption, kNfcActiveOption, kJsonOption};
 
 struct NfcSendRequest {
   std::string path;
   NfcMode mode;
+  bool json = false;
 };
 
 // The progress line follows the packets; the summary lines go to stdout as the transfer ends,
-// with the count of packets that may not have arrived when there are any.
+// with the count of packets that may not have arrived when there are any. With JSON, the summary
+// is kept for the result object instead.
 class SendReport final : public NfcTransferView {
  public:
-  explicit SendReport(ProgressLine& progress)
-      : progress_(progress), start_(std::chrono::steady_clock::now()) {}
+  SendReport(ProgressLine& progress, bool json)
+      : progress_(progress), json_(json), start_(std::chrono::steady_clock::now()) {}
 
   void PacketSent(const NfcSendSummary& sofar, std::int64_t fileBytes) override {
     if (!progress_.Due()) return;
@@ -39,6 +44,8 @@ class SendReport final : public NfcTransferView {
   }
 
   void SendFinished(const NfcSendSummary& summary) override {
+    summary_ = summary;
+    if (json_) return;
     for (const std::string& line : NfcSendSummaryLines(summary)) std::cout << line << '\n';
     if (summary.unacknowledged != 0) {
       std::cout << FormatText(nfc::kUnacknowledgedLine, summary.unacknowledged, summary.sends)
@@ -47,10 +54,34 @@ class SendReport final : public NfcTransferView {
     std::cout << std::flush;
   }
 
+  [[nodiscard]] const std::optional<NfcSendSummary>& Summary() const { return summary_; }
+
  private:
   ProgressLine& progress_;
+  bool json_;
   std::chrono::steady_clock::time_point start_;
+  std::optional<NfcSendSummary> summary_;
 };
+
+// The file, and what became of its transfer when one ran, with the exit status.
+int PrintResult(const NfcSendRequest& request, const std::string& digest,
+                const std::optional<NfcSendSummary>& summary, int status) {
+  std::error_code error;
+  const auto size = std::filesystem::file_size(request.path, error);
+  JsonObject object = {{"file", request.path},
+                       {"size", error ? JsonObject(nullptr) : JsonObject(size)},
+                       {"sha256", digest}};
+  if (summary) {
+    object["sent"] = summary->bytesSent;
+    object["packets"] = summary->sends;
+    object["unacknowledged"] = summary->unacknowledged;
+    object["seconds"] = summary->seconds;
+    object["complete"] = !summary->refused && summary->unacknowledged == 0;
+  }
+  object["status"] = status;
+  PrintJson(object);
+  return status;
+}
 
 int RunNfcSend(const NfcSendRequest& request, Session& session) {
   // Before its hash is read: a pipe would never end.
@@ -68,29 +99,38 @@ int RunNfcSend(const NfcSendRequest& request, Session& session) {
   if (SetUpNfcLink(request.mode, false) != 0) {
     return StopSignals::Requested() ? FinishInterrupted() : kExitFailed;
   }
-  std::cout << *digest << "  " << request.path << std::endl;
+  if (!request.json) std::cout << *digest << "  " << request.path << std::endl;
+  SendReport view(session.Shell().Progress(), request.json);
+  // From here on the run has a result: with JSON, it is printed whatever the exit.
+  const auto finish = [&](int status) {
+    return request.json ? PrintResult(request, *digest, view.Summary(), status) : status;
+  };
+  const auto interrupted = [&finish] {
+    finish(kExitStopped);
+    return FinishInterrupted();
+  };
   const NfcConnectResult connected = ConnectNfcTarget();
-  if (StopSignals::Requested()) return FinishInterrupted();
+  if (StopSignals::Requested()) return interrupted();
   if (connected != NfcConnectResult::kConnected) {
     std::cerr << "corvex-cli: no NFC link to a target\n";
-    return kExitFailed;
+    return finish(kExitFailed);
   }
   NfcParams().fileName = request.path;
-  SendReport view(session.Shell().Progress());
   std::string status;
   const int result = SendNfcFile(view, status);
   if (result == 9) std::cerr << "corvex-cli: " << nfc::kCanNotOpenMessage << request.path << '\n';
   // Stopped: nothing more is sent, not even the link's end.
-  if (StopSignals::Requested()) return FinishInterrupted();
+  if (StopSignals::Requested()) return interrupted();
   DisconnectNfcTarget();
-  return result == 0 && status == nfc::kSentStatus ? kExitDone : kExitFailed;
+  return finish(result == 0 && status == nfc::kSentStatus ? kExitDone : kExitFailed);
 }
 
 std::variant<CommandRun, UsageError> ParseNfcSend(const ParsedArguments& arguments) {
   if (arguments.Operands().size() != 1) return UsageError{"'nfc-send' takes 1 argument"};
   auto mode = ReadNfcMode(arguments);
   if (auto* error = std::get_if<UsageError>(&mode)) return std::move(*error);
-  NfcSendRequest request{arguments.Operands().front(), std::get<NfcMode>(mode)};
+  NfcSendRequest request{arguments.Operands().front(), std::get<NfcMode>(mode),
+                         arguments.Has(kJsonOption.name)};
   return CommandRun([request](Session& session) { return RunNfcSend(request, session); });
 }
 
@@ -98,7 +138,7 @@ std::variant<CommandRun, UsageError> ParseNfcSend(const ParsedArguments& argumen
 
 constinit const Command kNfcSendCommand = {
     .name = "nfc-send",
-    .synopsis = "nfc-send FILE [--speed 106|212|424] [--active]",
+    .operands = "FILE",
     .summary = "send FILE to an NFC target as the NFC-PP page does",
     .help =
         "Sets the board up as NFC initiator, activates the target in the field (as the NFC-PP\n"
@@ -111,10 +151,12 @@ constinit const Command kNfcSendCommand = {
         "with INCOMPLETE, counts the retries and adds \"N of M packets unacknowledged\".\n"
         "Only a regular file can be sent: its size goes ahead of it.\n"
         "\n"
-        "options:\n"
-        "  --speed RATE  the bit rate in kbit/s: 106 (default), 212 or 424\n"
-        "  --active      active communication mode (default: passive)\n"
-        "\n"
+        "With --json, one object instead once the board is set up: {\"file\": FILE, \"size\",\n"
+        "\"sha256\", then, when the transfer ran, the bytes \"sent\", \"packets\",\n"
+        "\"unacknowledged\", \"seconds\" and whether it is \"complete\", and the exit "
+        "\"status\"}.\n",
+    .options = kNfcSendOptions,
+    .notes =
         "SIGINT or SIGTERM stops the transfer once the packet under way has had its answer:\n"
         "no more packets, no \"Disconnect\"; the log says so and is closed. A second signal\n"
         "ends the program at once.\n"
@@ -122,7 +164,6 @@ constinit const Command kNfcSendCommand = {
         "Exit status: 0 when every packet was acknowledged; 1 when no target was activated, a\n"
         "send was refused, the file cannot be read or is no regular file, or any packet went\n"
         "unacknowledged; 2 for a usage error; 3 when a signal stopped it.\n",
-    .options = kNfcSendOptions,
     .parse = &ParseNfcSend,
 };
 

@@ -12,6 +12,7 @@
 
 #include "commands/commands.h"
 #include "commands/nfc_mode.h"
+#include "json_output.h"
 #include "link/link.h"
 #include "progress_text.h"
 #include "protocols/nfc/requests.h"
@@ -24,8 +25,17 @@
 namespace corvex::cli {
 namespace {
 
-constexpr std::array kNfcTargetOptions = {OptionSpec{"--save-in", "DIR"}, kNfcSpeedOption,
-                                          kNfcActiveOption, OptionSpec{"--for", "SECONDS"}};
+constexpr std::array kNfcTargetOptions = {
+    OptionSpec{.name = "--save-in",
+               .valueName = "DIR",
+               .description = "the folder for received files (required)",
+               .required = true},
+    kNfcSpeedOption,
+    kNfcActiveOption,
+    OptionSpec{
+        .name = "--for", .valueName = "SECONDS", .description = "stop after this many seconds"},
+    kJsonOption,
+};
 
 // The page's receive timer.
 constexpr std::chrono::milliseconds kTickPeriod(20);
@@ -34,6 +44,7 @@ struct NfcTargetRequest {
   std::string folder;
   NfcMode mode;
   std::optional<std::chrono::seconds> duration;  // until a signal when empty
+  bool json = false;
 };
 
 // One line per file ("file", the name written, bytes received, bytes announced or "size
@@ -41,9 +52,11 @@ struct NfcTargetRequest {
 // printable ASCII as \xNN, so that it stays one line and cannot steer a terminal), fields
 // separated by tabs. A received name has no control characters, so no tab. Why a file could not
 // be written goes to stderr. The progress line follows the bytes of a file as they come.
+// With JSON, one object per file ({"file", "received", "announced" (null when unknown),
+// "sha256" (null when the file cannot be read), "complete"}) and per message ({"message"}).
 class ReceiveReport final : public NfcTransferView {
  public:
-  explicit ReceiveReport(ProgressLine& progress) : progress_(progress) {}
+  ReceiveReport(ProgressLine& progress, bool json) : progress_(progress), json_(json) {}
 
   void BytesReceived(std::string_view name, std::int64_t received,
                      std::optional<std::int64_t> announced) override {
@@ -51,25 +64,42 @@ class ReceiveReport final : public NfcTransferView {
   }
 
   void MessageReceived(std::string_view text) override {
+    if (json_) {
+      PrintJson({{"message", text}});
+      return;
+    }
     std::cout << "message\t" << EscapedText(text) << std::endl;
   }
 
   void FileReceived(const NfcReceivedFile& file) override {
-    if (!file.complete) incomplete_ = true;
+    ++files_;
+    if (!file.complete) ++incomplete_;
+    const std::optional<std::string> digest = Sha256OfFile(file.path);
+    if (json_) {
+      PrintJson({{"file", file.name},
+                 {"received", file.received},
+                 {"announced", file.announced ? JsonObject(*file.announced) : nullptr},
+                 {"sha256", digest ? JsonObject(*digest) : nullptr},
+                 {"complete", file.complete}});
+      return;
+    }
     std::cout << "file\t" << file.name << '\t' << file.received << '\t'
               << (file.announced ? std::to_string(*file.announced) : std::string(nfc::kSizeUnknown))
-              << '\t' << Sha256OfFile(file.path).value_or("-") << std::endl;
+              << '\t' << digest.value_or("-") << std::endl;
   }
 
   void ReceiveFailed(std::string_view message) override {
     std::cerr << "corvex-cli: " << message << std::endl;
   }
 
-  [[nodiscard]] bool AnyIncomplete() const { return incomplete_; }
+  [[nodiscard]] int Files() const { return files_; }
+  [[nodiscard]] int Incomplete() const { return incomplete_; }
 
  private:
   ProgressLine& progress_;
-  bool incomplete_ = false;
+  bool json_;
+  int files_ = 0;
+  int incomplete_ = 0;
 };
 
 // The board's port, noting a read that found no port to open: the board has gone away, and a
@@ -94,7 +124,7 @@ int RunNfcTarget(const NfcTargetRequest& request, Session& session) {
   NfcParams().folderName = request.folder;
   if (SetUpNfcLink(request.mode, true) != 0) return kExitFailed;
   const StopSignals signals;
-  ReceiveReport report(session.Shell().Progress());
+  ReceiveReport report(session.Shell().Progress(), request.json);
   bool boardGone = false;
   {
     WatchedPortLink link;
@@ -112,7 +142,14 @@ int RunNfcTarget(const NfcTargetRequest& request, Session& session) {
     // The receiver closes a file still open as it stands, and reports it.
   }
   ClosePort();
-  return boardGone || report.AnyIncomplete() ? kExitFailed : kExitDone;
+  const int status = boardGone || report.Incomplete() != 0 ? kExitFailed : kExitDone;
+  if (request.json) {
+    PrintJson({{"files", report.Files()},
+               {"incomplete", report.Incomplete()},
+               {"board_gone", boardGone},
+               {"status", status}});
+  }
+  return status;
 }
 
 std::variant<CommandRun, UsageError> ParseNfcTarget(const ParsedArguments& arguments) {
@@ -125,6 +162,7 @@ std::variant<CommandRun, UsageError> ParseNfcTarget(const ParsedArguments& argum
     return UsageError{"'--save-in' names no folder: '" + *folder + "'"};
   }
   request.folder = *folder;
+  request.json = arguments.Has(kJsonOption.name);
   auto mode = ReadNfcMode(arguments);
   if (auto* modeError = std::get_if<UsageError>(&mode)) return std::move(*modeError);
   request.mode = std::get<NfcMode>(mode);
@@ -141,7 +179,7 @@ std::variant<CommandRun, UsageError> ParseNfcTarget(const ParsedArguments& argum
 
 constinit const Command kNfcTargetCommand = {
     .name = "nfc-target",
-    .synopsis = "nfc-target --save-in DIR [--speed 106|212|424] [--active] [--for SECONDS]",
+    .operands = "",
     .summary = "receive NFC files and messages as the NFC-PP page's target does",
     .help =
         "Sets the board up as NFC target and receives as the NFC-PP page does in target mode,\n"
@@ -152,20 +190,20 @@ constinit const Command kNfcTargetCommand = {
         "a file that stops short of the size announced, or that cannot be written (the reason\n"
         "goes to stderr), is kept as NAME.part. Prints one line per file and per plain message\n"
         "as it arrives, fields separated by tabs:\n"
-        "  file     NAME-WRITTEN  BYTES-RECEIVED  BYTES-ANNOUNCED  SHA-256 of what was written\n"
+        "  file     NAME-WRITTEN  BYTES-RECEIVED  BYTES-ANNOUNCED  SHA-256\n"
         "  message  TEXT (bytes outside printable ASCII shown as \\xNN)\n"
-        "A header whose size cannot be read gives \"size unknown\" for BYTES-ANNOUNCED; such\n"
+        "SHA-256 is that of what was written. A header whose size cannot be read gives \"size "
+        "unknown\" for BYTES-ANNOUNCED; such\n"
         "a file ends with its sender's last packet.\n"
         "\n"
-        "options:\n"
-        "  --save-in DIR    the folder for received files (required)\n"
-        "  --speed RATE     the bit rate in kbit/s: 106 (default), 212 or 424\n"
-        "  --active         active communication mode (default: passive)\n"
-        "  --for SECONDS    stop after this many seconds\n"
-        "\n"
+        "With --json, one object a line instead: {\"file\": NAME-WRITTEN, \"received\",\n"
+        "\"announced\" (null when unknown), \"sha256\", \"complete\"} per file, {\"message\":\n"
+        "TEXT} per message, and at the end {\"files\", \"incomplete\", \"board_gone\",\n"
+        "\"status\": the exit status}.\n",
+    .options = kNfcTargetOptions,
+    .notes =
         "Exit status: 0 when every file arrived whole, 1 when no board answered, the board\n"
         "went away or a file arrived incomplete, 2 for a usage error.\n",
-    .options = kNfcTargetOptions,
     .parse = &ParseNfcTarget,
 };
 

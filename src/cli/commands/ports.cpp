@@ -13,7 +13,12 @@
 namespace corvex::cli {
 namespace {
 
-constexpr std::array<OptionSpec, 1> kPortsOptions = {{{"--json", ""}}};
+constexpr std::array kPortsOptions = {
+    OptionSpec{.name = "--json",
+               .valueName = "",
+               .description = "the same as one JSON document: {\"ports\": [...], \"devices\": "
+                              "[...]}"},
+};
 
 // Opens nothing: an open alone resets some boards.
 int RunPorts(bool json) {
@@ -38,7 +43,7 @@ std::variant<CommandRun, UsageError> ParsePorts(const ParsedArguments& arguments
 
 constinit const Command kPortsCommand = {
     .name = "ports",
-    .synopsis = "ports [--json]",
+    .operands = "",
     .summary = "list COM0 to COM12 and the serial devices present",
     .help =
         "Lists COM0 to COM12, each with the device it stands for (after --port-dir or\n"
@@ -46,9 +51,7 @@ constinit const Command kPortsCommand = {
         "be opened, or why this user cannot open it. Then the serial devices present on\n"
         "this machine: each device node with its /dev/serial/by-id name, USB vendor:product\n"
         "id, manufacturer, product and serial number, and the COM names that lead to it.\n"
-        "Sends nothing and opens no device.\n"
-        "\n"
-        "  --json   the same as one JSON document: {\"ports\": [...], \"devices\": [...]}\n",
+        "Sends nothing and opens no device.\n",
     .options = kPortsOptions,
     .parse = &ParsePorts,
     .opensLog = false,

@@ -8,9 +8,12 @@
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "commands/commands.h"
 #include "files/file_lock.h"
+#include "files/write_failures.h"
+#include "json_output.h"
 #include "script/junit_report.h"
 #include "script/program_loader.h"
 #include "script/program_runner.h"
@@ -22,8 +25,19 @@
 namespace corvex::cli {
 namespace {
 
-constexpr std::array kRunOptions = {OptionSpec{"--answer", "ANSWER"},
-                                    OptionSpec{"--junit", "FILE"}};
+constexpr std::array kRunOptions = {
+    OptionSpec{.name = "--answer",
+               .valueName = "ANSWER",
+               .description = "answer boxes that offer it with ANSWER: ok, yes (the default), no "
+                              "or cancel (cancel stops the run at its first question)"},
+    OptionSpec{.name = "--junit",
+               .valueName = "FILE",
+               .description = "also write the run as JUnit XML: one test case per error counter, "
+                              "one per program file for the checks outside any counter"},
+    OptionSpec{.name = kJsonOption.name,
+               .valueName = "",
+               .description = "print a summary of the run as one JSON object on stdout"},
+};
 
 struct NamedAnswer {
   std::string_view name;
@@ -36,9 +50,50 @@ constexpr std::array<NamedAnswer, 4> kAnswers = {{{"ok", BoxAnswer::kOk},
                                                   {"cancel", BoxAnswer::kCancel}}};
 
 struct RunRequest {
+  std::string programFile;
   std::optional<BoxAnswer> answer;
   std::optional<std::string> junitFile;
+  bool json = false;
 };
+
+std::string_view RunEndName(RunEnd end) {
+  switch (end) {
+    case RunEnd::kCancelled:
+      return "cancelled";
+    case RunEnd::kSendFailed:
+      return "send failed";
+    case RunEnd::kInterrupted:
+      return "interrupted";
+    case RunEnd::kCompleted:
+      break;
+  }
+  return "completed";
+}
+
+// The run in one object: its sample, the checks that failed in all and per error counter, the
+// report files it wrote, how it ended and the exit status.
+void PrintSummary(const RunRequest& request, const RunResult& result, bool junitWritten,
+                  int status) {
+  const std::vector<ErrorCounter>& programCounters = Program().counters;
+  std::vector<int> failed(programCounters.size(), 0);
+  for (const CheckFailure& failure : result.failures) {
+    if (failure.counterIndex >= 0) ++failed.at(static_cast<std::size_t>(failure.counterIndex));
+  }
+  JsonObject counters = JsonObject::object();
+  for (std::size_t index = 0; index < programCounters.size(); ++index) {
+    counters[programCounters[index].prefix + programCounters[index].name] = failed[index];
+  }
+  JsonObject reports = JsonObject::array();
+  for (const std::string_view name : ReportFilesWritten()) reports.push_back(name);
+  if (junitWritten) reports.push_back(*request.junitFile);
+  PrintJson({{"program", request.programFile},
+             {"sample", result.sample},
+             {"errors", result.failures.size()},
+             {"counters", counters},
+             {"reports", reports},
+             {"end", RunEndName(result.end)},
+             {"status", status}});
+}
 
 // Whole or not at all: a reader never finds half a report.
 bool WriteJUnit(const std::string& fileName, const std::string& xml) {
@@ -72,18 +127,24 @@ int RunProgram(const RunRequest& request, Session& session) {
   int status = result.end != RunEnd::kCompleted ? kExitStopped
                : result.failures.empty()        ? kExitDone
                                                 : kExitFailed;
-  if (request.junitFile &&
-      !WriteJUnit(*request.junitFile, JUnitReport(Program(), result, seconds.count())) &&
-      status == kExitDone) {
-    status = kExitFailed;
-  }
-  return StopSignals::Requested() ? FinishInterrupted() : status;
+  const bool junitWritten =
+      request.junitFile &&
+      WriteJUnit(*request.junitFile, JUnitReport(Program(), result, seconds.count()));
+  if (request.junitFile && !junitWritten && status == kExitDone) status = kExitFailed;
+  const bool interrupted = StopSignals::Requested();
+  // A report file that failed to write is no success either; the program's end says so too.
+  if (interrupted) status = kExitStopped;
+  if (status == kExitDone && WriteFailureCount() > 0) status = kExitFailed;
+  if (request.json) PrintSummary(request, result, junitWritten, status);
+  return interrupted ? FinishInterrupted() : status;
 }
 
 // Loads the program here, so that a program with errors exits 2 before any port is searched.
 std::variant<CommandRun, UsageError> ParseRun(const ParsedArguments& arguments) {
   if (arguments.Operands().size() != 1) return UsageError{"'run' takes 1 argument"};
   RunRequest request;
+  request.programFile = arguments.Operands().front();
+  request.json = arguments.Has(kJsonOption.name);
   if (const auto answer = arguments.Value("--answer")) {
     const auto* named =
         std::find_if(kAnswers.begin(), kAnswers.end(),
@@ -94,7 +155,7 @@ std::variant<CommandRun, UsageError> ParseRun(const ParsedArguments& arguments) 
     request.answer = named->answer;
   }
   request.junitFile = arguments.Value("--junit");
-  const LoadResult load = LoadTestProgram(arguments.Operands().front());
+  const LoadResult load = LoadTestProgram(request.programFile);
   // The loader has shown what is wrong.
   if (!load.kept || load.refusedModuleLines > 0) return UsageError{"", false};
   return CommandRun([request](Session& session) { return RunProgram(request, session); });
@@ -104,7 +165,7 @@ std::variant<CommandRun, UsageError> ParseRun(const ParsedArguments& arguments) 
 
 constinit const Command kRunCommand = {
     .name = "run",
-    .synopsis = "run PROGRAM.tp",
+    .operands = "PROGRAM.tp",
     .summary = "run a test program as the window's \"Run TP\" does",
     .help =
         "Loads the test program PROGRAM.tp with the files it includes and checks every line;\n"
@@ -114,12 +175,13 @@ constinit const Command kRunCommand = {
         "VELTA-sample-no.txt in the current directory. Each message box is a line on stderr,\n"
         "\"corvex-cli: TEXT\", answered with OK or Yes.\n"
         "\n"
-        "options:\n"
-        "  --answer ANSWER  answer boxes that offer it with ANSWER: ok, yes (the default),\n"
-        "                   no or cancel (cancel stops the run at its first question)\n"
-        "  --junit FILE     also write the run as JUnit XML: one test case per error counter,\n"
-        "                   one per program file for the checks outside any counter\n"
-        "\n"
+        "With --json, the run ends with one line: {\"program\": \"PROGRAM.tp\", \"sample\": the\n"
+        "sample number it began with, \"errors\": the checks that failed, \"counters\": {each\n"
+        "error counter: its failed checks}, \"reports\": [the report files written, the JUnit\n"
+        "report among them], \"end\": completed, cancelled, send failed or interrupted,\n"
+        "\"status\": the exit status}.\n",
+    .options = kRunOptions,
+    .notes =
         "SIGINT or SIGTERM stops the run once the exchange under way has ended: the log\n"
         "says so and is closed, and the JUnit report counts the stop as an error. A second\n"
         "signal ends the program at once.\n"
@@ -128,7 +190,6 @@ constinit const Command kRunCommand = {
         "not be written, 2 when the program did not load or its report files cannot be\n"
         "taken (another station holds them, the folder refuses them),\n"
         "3 when the run stopped early (a command that could not be sent, Cancel, a signal).\n",
-    .options = kRunOptions,
     .parse = &ParseRun,
 };
 

@@ -36,6 +36,16 @@ std::string WithoutLineEnd(std::string reply) {
   return reply;
 }
 
+// Slots whose group begins with "z" or "Z": answers that collided.
+int CollisionSlots(std::string_view reply) {
+  int slots = 0;
+  for (std::size_t at = reply.find('['); at != std::string_view::npos;
+       at = reply.find('[', at + 1)) {
+    if (at + 1 < reply.size() && (reply[at + 1] == 'z' || reply[at + 1] == 'Z')) ++slots;
+  }
+  return slots;
+}
+
 bool SameIgnoringCase(std::string_view left, std::string_view right) {
   return std::ranges::equal(left, right, [](unsigned char a, unsigned char b) {
     return std::tolower(a) == std::tolower(b);
@@ -59,6 +69,7 @@ TagsFound PollTags(SearchProtocol protocol) {
   std::string reply;
   found.result = Entry(protocol).find(found.ids, kSearchListCapacity, &reply);
   if (found.result == 0 && IsFirmwareErrorReply(reply)) found.errorReport = WithoutLineEnd(reply);
+  if (found.result == 0) found.collisions = CollisionSlots(reply);
   return found;
 }
 

@@ -51,6 +51,7 @@ struct TagsFound {
   int result = 0;
   std::vector<std::string> ids;
   std::string errorReport;
+  int collisions = 0;  // slots of the poll's reply in which tags answered at once ("[z")
 };
 
 // Told of every poll of a round as it happens, so that a window can show each step at once.

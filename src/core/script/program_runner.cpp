@@ -129,6 +129,7 @@ ProgramRun::ProgramRun(const RunSettings& settings)
       shell_(CurrentShell()),
       keepInfoOpen_(program_.selfPace && !settings.selfPaceChecked) {
   Sample().number = std::max(1, DecimalValue(settings.sampleNumberField));
+  result_.sample = Sample().number;
 }
 
 RunResult ProgramRun::Run() {

@@ -54,6 +54,7 @@ struct CheckFailure {
 };
 
 struct RunResult {
+  int sample = 0;  // the sample number the run began with
   RunEnd end = RunEnd::kCompleted;
   int lineIndex = -1;  // where the run stopped early
   std::vector<CheckFailure> failures;

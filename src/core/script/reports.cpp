@@ -40,6 +40,8 @@ struct ReportState {
   bool tableWritten = false;
   // While a program runs: the three files, in the order of kReportFileNames.
   std::array<FileLock, 3> held;
+  // Which of them the run has written, in the same order.
+  std::array<bool, 3> written{};
 };
 
 ReportState& State() {
@@ -47,12 +49,15 @@ ReportState& State() {
   return state;
 }
 
+std::size_t ReportFileIndex(std::string_view fileName) {
+  return static_cast<std::size_t>(std::ranges::find(kReportFileNames, fileName) -
+                                  kReportFileNames.begin());
+}
+
 // The lock on `fileName` while a program runs, else nullptr. Every write of a held file goes
 // through it: closing any other descriptor of the file would drop the lock.
 FileLock* Held(std::string_view fileName) {
-  ReportState& state = State();
-  const auto* name = std::find(kReportFileNames.begin(), kReportFileNames.end(), fileName);
-  FileLock& lock = state.held.at(static_cast<std::size_t>(name - kReportFileNames.begin()));
+  FileLock& lock = State().held.at(ReportFileIndex(fileName));
   return lock.Holds() ? &lock : nullptr;
 }
 
@@ -62,10 +67,16 @@ void NotWritten(std::string_view fileName, int error) {
   TellFileProblem({std::string(fileName), 0, error});
 }
 
+// Notes that the run wrote `fileName` when `error` is 0; returns `error`.
+int NoteWritten(std::string_view fileName, int error) {
+  if (error == 0) State().written.at(ReportFileIndex(fileName)) = true;
+  return error;
+}
+
 // Appends `text` whole to the file; 0, or the system's errno.
 int AppendReport(std::string_view fileName, std::string_view text) {
-  if (const FileLock* lock = Held(fileName)) return lock->Write(text);
-  return AppendToFile(std::string(fileName), text);
+  if (const FileLock* lock = Held(fileName)) return NoteWritten(fileName, lock->Write(text));
+  return NoteWritten(fileName, AppendToFile(std::string(fileName), text));
 }
 
 // A file that the hold made for this run and nothing has written yet is no earlier table.
@@ -94,6 +105,7 @@ bool ProgramWritesReports(const ProgramStore& program) {
 
 std::optional<FileProblem> HoldReportFiles() {
   ReportState& state = State();
+  state.written = {};
   for (std::size_t index = 0; index < kReportFileNames.size(); ++index) {
     auto taken =
         FileLock::Take(std::string(kReportFileNames.at(index)), FileLock::Access::kReadWrite);
@@ -125,6 +137,14 @@ ReportFilesHold::ReportFilesHold(ReportFilesHold&& other) noexcept
 
 ReportFilesHold::~ReportFilesHold() {
   if (holds_) ReleaseReportFiles();
+}
+
+std::vector<std::string_view> ReportFilesWritten() {
+  std::vector<std::string_view> names;
+  for (std::size_t index = 0; index < kReportFileNames.size(); ++index) {
+    if (State().written.at(index)) names.push_back(kReportFileNames.at(index));
+  }
+  return names;
 }
 
 void EnableReport() { State().enabled = true; }
@@ -204,8 +224,9 @@ std::optional<int> ReadSampleNumberFile() {
 }
 
 void WriteSampleNumberFile(int number) {
-  const int error = ReplaceFile(std::string(kSampleNumberFileName), FormatText("%d\n", number),
-                                Held(kSampleNumberFileName));
+  const int error = NoteWritten(
+      kSampleNumberFileName, ReplaceFile(std::string(kSampleNumberFileName),
+                                         FormatText("%d\n", number), Held(kSampleNumberFileName)));
   if (error != 0) NotWritten(kSampleNumberFileName, error);
 }
 

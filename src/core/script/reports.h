@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 #include "files/file_lock.h"
 #include "script/program_store.h"
@@ -56,6 +57,9 @@ class ReportFilesHold {
   explicit ReportFilesHold(bool holds) : holds_(holds) {}
   bool holds_;
 };
+
+// The names of the report files written since HoldReportFiles, in the order of the names above.
+std::vector<std::string_view> ReportFilesWritten();
 
 // Appends `text` as one line to the report while reporting is on; every line reaches the file
 // before this returns, so a program stopped at any point loses none of the lines written before.
