@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "bench_board.h"
+#include "digitest/digitest.h"
 #include "link/link.h"
 #include "link/port_names.h"
 #include "link/port_search.h"
 #include "log/log.h"
-#include "script/digitest.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "bench_board.h"
 #include "log/log.h"
-#include "script/program_loader.h"
-#include "script/program_runner.h"
+#include "program/program_loader.h"
+#include "runner/program_runner.h"
 #include "script/program_store.h"
 
 namespace {

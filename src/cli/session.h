@@ -8,7 +8,7 @@
 #include "console_shell.h"
 #include "json_output.h"
 #include "program_options.h"
-#include "script/typed_command.h"
+#include "runner/typed_command.h"
 
 namespace corvex::cli {
 

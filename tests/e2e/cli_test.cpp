@@ -21,8 +21,8 @@
 #include "board_process.h"
 #include "interactive_process.h"
 #include "log_lines.h"
+#include "protocols/module_table.h"
 #include "run_process.h"
-#include "script/module_table.h"
 #include "temp_dir.h"
 
 namespace corvex {

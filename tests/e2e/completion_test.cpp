@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "protocols/module_table.h"
 #include "run_process.h"
-#include "script/module_table.h"
 #include "temp_dir.h"
 
 namespace corvex {

@@ -16,12 +16,12 @@
 
 #include "board_process.h"
 #include "core_state.h"
+#include "digitest/digitest.h"
 #include "link/link.h"
 #include "link/port_names.h"
 #include "link/port_search.h"
 #include "log/log.h"
 #include "recording_shell.h"
-#include "script/digitest.h"
 #include "temp_dir.h"
 
 namespace corvex {

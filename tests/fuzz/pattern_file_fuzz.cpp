@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "script/digitest.h"
-#include "script/digitest_format.h"
+#include "digitest/digitest.h"
+#include "digitest/digitest_format.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "script/program_loader.h"
+#include "program/program_loader.h"
 #include "script/program_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -8,12 +8,12 @@
 #include <fstream>
 #include <string>
 
+#include "digitest/digitest.h"
 #include "main_window_fixture.h"
 #include "pages/tabtest.h"
-#include "script/digitest.h"
-#include "script/program_loader.h"
-#include "script/program_runner.h"
-#include "script/reports.h"
+#include "program/program_loader.h"
+#include "reports/reports.h"
+#include "runner/program_runner.h"
 #include "tabs/page_kind.h"
 
 namespace corvex {

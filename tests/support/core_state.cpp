@@ -1,6 +1,7 @@
 #include "core_state.h"
 
 #include "chip/special_functions.h"
+#include "digitest/digitest.h"
 #include "files/write_failures.h"
 #include "link/link.h"
 #include "link/port_names.h"
@@ -14,9 +15,8 @@
 #include "protocols/iso15693/requests.h"
 #include "protocols/nfc/requests.h"
 #include "protocols/protocol_gate.h"
-#include "script/digitest.h"
+#include "reports/reports.h"
 #include "script/program_store.h"
-#include "script/reports.h"
 
 namespace corvex::testing {
 

@@ -1,6 +1,6 @@
 // digitest: one pattern file run against the digital test board, as the Test page's "Select
 // pattern" runs it, with the results beside the file.
-#include "script/digitest.h"
+#include "digitest/digitest.h"
 
 #include <array>
 #include <charconv>

@@ -9,7 +9,7 @@
 #include "commands/commands.h"
 #include "json_output.h"
 #include "link/link.h"
-#include "script/module_table.h"
+#include "protocols/module_table.h"
 #include "session.h"
 
 namespace corvex::cli {

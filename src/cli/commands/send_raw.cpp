@@ -4,7 +4,7 @@
 
 #include "commands/commands.h"
 #include "json_output.h"
-#include "script/typed_command.h"
+#include "runner/typed_command.h"
 #include "session.h"
 
 namespace corvex::cli {

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "log/log.h"
-#include "script/module_table.h"
+#include "script/module_commands.h"
 #include "text/format_text.h"
 
 namespace corvex {

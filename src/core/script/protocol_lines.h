@@ -33,7 +33,7 @@ struct ProtocolLines {
   std::span<const ModuleAction> actions = {};
 };
 
-// A ModuleCommandHandler's work for `module` (see script/module_table.h). The result of an
+// A ModuleCommandHandler's work for `module` (see script/module_commands.h). The result of an
 // exchange is not the line's: the program checks the reply it leaves.
 int HandleProtocolLine(const ProtocolLines& module, int execute, std::string_view line,
                        std::string_view fileName, int lineNumber, std::string& reply);

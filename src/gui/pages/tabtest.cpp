@@ -13,13 +13,13 @@
 #include <variant>
 
 #include "dialog/data_exchange.h"
+#include "digitest/digitest.h"
+#include "program/program_loader.h"
 #include "protocols/protocol_gate.h"
-#include "script/digitest.h"
-#include "script/program_loader.h"
-#include "script/program_runner.h"
+#include "reports/reports.h"
+#include "runner/program_runner.h"
+#include "runner/typed_command.h"
 #include "script/program_store.h"
-#include "script/reports.h"
-#include "script/typed_command.h"
 #include "shell/shell.h"
 
 namespace corvex::gui {

@@ -17,7 +17,7 @@
 #include "protocols/iso14443b/script_commands.h"
 #include "protocols/protocol_gate.h"
 #include "recording_shell.h"
-#include "script/module_table.h"
+#include "script/module_commands.h"
 
 namespace corvex {
 namespace {

@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "script/module_table.h"
+#include "script/module_commands.h"
 
 namespace corvex {
 
 // The words of its lines.
 extern const ModuleVocabulary kVocabularyEPC;
 
-// A ModuleCommandHandler (see script/module_table.h).
+// A ModuleCommandHandler (see script/module_commands.h).
 int HandleEPCCommand(int execute, std::string_view line, std::string_view fileName, int lineNumber,
                      std::string& reply);
 

@@ -4,14 +4,14 @@
 #include <string>
 #include <string_view>
 
-#include "script/module_table.h"
+#include "script/module_commands.h"
 
 namespace corvex {
 
 // The words of its lines.
 extern const ModuleVocabulary kVocabulary14443B;
 
-// A ModuleCommandHandler (see script/module_table.h). "attrib" sends ATTRIB as the page does,
+// A ModuleCommandHandler (see script/module_commands.h). "attrib" sends ATTRIB as the page does,
 // with the Max Frame and Protocol Type the page last copied in.
 int Handle14443BCommand(int execute, std::string_view line, std::string_view fileName,
                         int lineNumber, std::string& reply);

@@ -4,7 +4,7 @@
 
 #include "protocols/iso15693/requests.h"
 #include "script/line_reader.h"
-#include "script/module_table.h"
+#include "script/module_commands.h"
 #include "script/protocol_lines.h"
 #include "script/tokens.h"
 

@@ -7,7 +7,7 @@
 #include "protocols/nfc/requests.h"
 #include "protocols/nfc/transfer.h"
 #include "script/line_reader.h"
-#include "script/module_table.h"
+#include "script/module_commands.h"
 #include "script/protocol_lines.h"
 
 namespace corvex {

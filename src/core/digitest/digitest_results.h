@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "script/digitest_format.h"
+#include "digitest/digitest_format.h"
 
 namespace corvex {
 

@@ -1,6 +1,6 @@
 // Running test programs against a scripted board: every keyword, jumps and loops, the counting
 // of failures, the boxes of a run and the report files.
-#include "script/program_runner.h"
+#include "runner/program_runner.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "digitest/digitest.h"
 #include "link/link.h"
 #include "link/port_names.h"
 #include "program_fixture.h"
 #include "recording_desktop.h"
-#include "script/digitest.h"
 #include "script/program_store.h"
 #include "scripted_board.h"
 

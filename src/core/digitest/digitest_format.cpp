@@ -1,4 +1,4 @@
-#include "script/digitest_format.h"
+#include "digitest/digitest_format.h"
 
 #include <algorithm>
 #include <array>

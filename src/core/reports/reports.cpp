@@ -1,4 +1,4 @@
-#include "script/reports.h"
+#include "reports/reports.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

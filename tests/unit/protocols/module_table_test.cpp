@@ -1,5 +1,5 @@
 // The modules a test program may select and the lookup of a "module" line's operand.
-#include "script/module_table.h"
+#include "protocols/module_table.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "script/digitest.h"
+#include "digitest/digitest.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "digitest/digitest_format.h"
+#include "digitest/digitest_results.h"
 #include "link/link.h"
 #include "link/stop_request.h"
 #include "log/log.h"
-#include "script/digitest_format.h"
-#include "script/digitest_results.h"
-#include "script/program_loader.h"
-#include "script/reports.h"
+#include "program/program_loader.h"
+#include "reports/reports.h"
 #include "shell/shell.h"
 #include "text/format_text.h"
 

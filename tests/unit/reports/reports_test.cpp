@@ -1,5 +1,5 @@
 // The report, the errors table and the sample number file, read back as written.
-#include "script/reports.h"
+#include "reports/reports.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

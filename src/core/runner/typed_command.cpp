@@ -1,4 +1,4 @@
-#include "script/typed_command.h"
+#include "runner/typed_command.h"
 
 #include "link/hex_field.h"
 #include "link/link.h"

@@ -1,6 +1,6 @@
 // Loading test programs: every load-time message, the limits of the tables, includes, and what
 // the program store holds afterwards.
-#include "script/program_loader.h"
+#include "program/program_loader.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The checks of test programs against the board's last reply.
-#include "script/reply_checks.h"
+#include "runner/reply_checks.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

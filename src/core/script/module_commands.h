@@ -1,8 +1,8 @@
-// The protocol modules a test program's "module" line may name, each with the handler that
-// checks (execute 0) and performs (execute 1) the protocol's program lines.
+// What a protocol module gives the test-program language: the handler that checks (execute 0)
+// and performs (execute 1) its program lines, the words they are made of, and the messages
+// every handler words alike.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -43,11 +43,5 @@ inline constexpr const char* kInvalidSpeedMessage = "Invalid speed option '%s' i
 inline constexpr const char* kInvalidSlotsMessage =
     "Invalid number_of_slots option '%s' in line %d";
 inline constexpr const char* kInvalidCodingMessage = "Invalid data coding '%s' in line %d";
-
-const std::array<ModuleEntry, 8>& ModuleTable();
-
-// The row of ModuleTable() named `name` (exact, case-sensitive), -1 for a name that is no module
-// (a word starting with '#' included). Shared by the loader, the runner and corvex-cli.
-int FindModule(std::string_view name);
 
 }  // namespace corvex

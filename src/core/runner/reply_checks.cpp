@@ -1,4 +1,4 @@
-#include "script/reply_checks.h"
+#include "runner/reply_checks.h"
 
 #include <cstdlib>
 #include <optional>

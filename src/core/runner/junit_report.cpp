@@ -1,4 +1,4 @@
-#include "script/junit_report.h"
+#include "runner/junit_report.h"
 
 #include <string_view>
 #include <vector>

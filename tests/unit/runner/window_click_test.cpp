@@ -1,5 +1,5 @@
 // "moveto": the pointer's path and the click into the sibling window.
-#include "script/window_click.h"
+#include "runner/window_click.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

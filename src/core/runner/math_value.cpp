@@ -1,4 +1,4 @@
-#include "script/math_value.h"
+#include "runner/math_value.h"
 
 #include "link/hex_field.h"
 #include "text/format_text.h"

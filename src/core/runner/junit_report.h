@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "script/program_runner.h"
+#include "runner/program_runner.h"
 #include "script/program_store.h"
 
 namespace corvex {

@@ -1,4 +1,4 @@
-#include "script/window_click.h"
+#include "runner/window_click.h"
 
 #include <chrono>
 #include <cmath>

@@ -1,6 +1,6 @@
 // The pattern-file format: how lines are recognised, pattern bits, directives and tolerance
 // lists, as tables of cases.
-#include "script/digitest_format.h"
+#include "digitest/digitest_format.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The accumulator of "math" lines and its place in "send" payloads.
-#include "script/math_value.h"
+#include "runner/math_value.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include "core_state.h"
 #include "log/log.h"
 #include "log_lines.h"
+#include "program/program_loader.h"
 #include "recording_shell.h"
-#include "script/program_loader.h"
 #include "temp_dir.h"
 
 namespace corvex::testing {

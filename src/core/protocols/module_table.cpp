@@ -1,4 +1,4 @@
-#include "script/module_table.h"
+#include "protocols/module_table.h"
 
 #include "protocols/brisa/script_commands.h"
 #include "protocols/epc/script_commands.h"

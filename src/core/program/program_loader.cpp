@@ -1,4 +1,4 @@
-#include "script/program_loader.h"
+#include "program/program_loader.h"
 
 #include <algorithm>
 #include <array>
@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "link/hex_field.h"
+#include "protocols/module_table.h"
+#include "reports/reports.h"
 #include "script/line_reader.h"
-#include "script/module_table.h"
 #include "script/program_store.h"
-#include "script/reports.h"
 #include "script/tokens.h"
 #include "shell/shell.h"
 #include "text/format_text.h"

@@ -1,4 +1,4 @@
-#include "script/program_runner.h"
+#include "runner/program_runner.h"
 
 #include <algorithm>
 #include <chrono>
@@ -9,21 +9,21 @@
 #include <thread>
 
 #include "chip/chip_set_up.h"
+#include "digitest/digitest.h"
 #include "link/hex_field.h"
 #include "link/link.h"
 #include "link/port_search.h"
 #include "link/stop_request.h"
 #include "log/log.h"
-#include "script/digitest.h"
-#include "script/math_value.h"
-#include "script/module_table.h"
-#include "script/program_loader.h"
+#include "program/program_loader.h"
+#include "protocols/module_table.h"
+#include "reports/reports.h"
+#include "runner/math_value.h"
+#include "runner/reply_checks.h"
+#include "runner/typed_command.h"
+#include "runner/window_click.h"
 #include "script/program_store.h"
-#include "script/reply_checks.h"
-#include "script/reports.h"
 #include "script/tokens.h"
-#include "script/typed_command.h"
-#include "script/window_click.h"
 #include "shell/shell.h"
 #include "text/format_text.h"
 

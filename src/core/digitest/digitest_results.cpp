@@ -1,4 +1,4 @@
-#include "script/digitest_results.h"
+#include "digitest/digitest_results.h"
 
 #include <cmath>
 #include <fstream>
