@@ -38,7 +38,7 @@
 #include "pages/tabnfc.h"
 #include "protocols/nfc/requests.h"
 #include "protocols/protocol_gate.h"
-#include "scripted_board.h"
+#include "scripted_link.h"
 #include "tabs/page_kind.h"
 
 namespace corvex {
@@ -82,8 +82,7 @@ class NfcPageTest : public testing::MainWindowFixture {
     board.Answer("44", std::string("[") + kPollingAnswer + "]");
     board.Answer("D4", "[00]");
     OpenMainWindow();
-    std::filesystem::create_symlink(board.DevicePath(), dir.Path() / "COM5");
-    detail::StorePortName("COM5");
+    board.Install();
     ClickTab(gui::PageIndex(gui::PageKind::kNfc));
   }
 
@@ -117,7 +116,7 @@ class NfcPageTest : public testing::MainWindowFixture {
   // Waits, with the event loop running, until `done` holds.
   static bool WaitFor(const std::function<bool()>& done) { return QTest::qWaitFor(done, 5000); }
 
-  testing::ScriptedBoard board;
+  testing::ScriptedLink board;
 };
 
 struct ControlCase {

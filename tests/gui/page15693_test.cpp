@@ -18,7 +18,7 @@
 #include "main_window_fixture.h"
 #include "pages/tab15693.h"
 #include "protocols/iso15693/requests.h"
-#include "scripted_board.h"
+#include "scripted_link.h"
 #include "tabs/page_kind.h"
 
 namespace corvex {
@@ -211,13 +211,12 @@ TEST_F(Page15693Test, SetProtocolWantsOneOfTheCodingsAndExecuteACommand) {
   EXPECT_THAT(boxes.Texts(), ElementsAre("Please, select Protocol", "Pleasse, select Command"));
 }
 
-// Replies that corvex-board does not give yet come from a scripted board side on COM5.
+// Replies that corvex-board does not give yet come from a scripted link on COM5.
 class Page15693ReplyTest : public Page15693Test {
  protected:
   void SetUp() override {
     OpenMainWindow();
-    std::filesystem::create_symlink(board.DevicePath(), dir.Path() / "COM5");
-    detail::StorePortName("COM5");
+    board.Install();
     Click(Page(), gui::kSetProtocolId);
   }
 
@@ -226,7 +225,7 @@ class Page15693ReplyTest : public Page15693Test {
     Click(Page(), gui::kExecuteId);
   }
 
-  testing::ScriptedBoard board;
+  testing::ScriptedLink board;
 };
 
 TEST_F(Page15693ReplyTest, ReadSingleBlockShowsTheDataMostSignificantByteFirst) {

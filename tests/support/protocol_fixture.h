@@ -1,5 +1,5 @@
-// Protocol module tests over a pseudo-terminal named COM5 whose board side is scripted: the core
-// in its start state, boxes recorded, the log in a private directory.
+// Protocol module tests on a scripted link (port COM5): the core in its start state, boxes
+// recorded, the log in a private directory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,11 +10,10 @@
 
 #include "core_state.h"
 #include "link/link.h"
-#include "link/port_names.h"
 #include "log/log.h"
 #include "log_lines.h"
 #include "recording_shell.h"
-#include "scripted_board.h"
+#include "scripted_link.h"
 #include "temp_dir.h"
 
 namespace corvex::testing {
@@ -23,9 +22,7 @@ class ProtocolFixture : public ::testing::Test {
  protected:
   ProtocolFixture() {
     ResetCoreState();
-    SetPortDirectory(dir.Path().string());
-    std::filesystem::create_symlink(board.DevicePath(), dir.Path() / "COM5");
-    detail::StorePortName("COM5");
+    board.Install();
   }
   ~ProtocolFixture() override { ResetCoreState(); }
 
@@ -35,7 +32,7 @@ class ProtocolFixture : public ::testing::Test {
 
   TempDir dir;
   RecordingShell shell;
-  ScriptedBoard board;
+  ScriptedLink board;
 };
 
 }  // namespace corvex::testing

@@ -5,8 +5,6 @@
 #include <cstring>
 #include <utility>
 
-#include "link/port_access.h"
-#include "link/port_names.h"
 #include "log/log.h"
 #include "shell/shell.h"
 #include "text/format_text.h"
@@ -20,8 +18,8 @@ constexpr std::string_view kFrameTrailer = "0000";
 constexpr std::size_t kFrameHeaderLength = 10;
 
 struct LinkState {
+  BoardLink* installed = nullptr;  // nullptr: the serial link
   std::string portName;
-  SerialPort port;
   // The port and device `port` was opened on, taken then: by the time the link is lost, the
   // name may already lead to a board that came back on another device.
   std::string openPortDescription;
@@ -35,6 +33,13 @@ struct LinkState {
 
 LinkState link;
 
+SerialLink& ProcessSerialLink() {
+  static SerialLink serial;
+  return serial;
+}
+
+BoardLink& Channel() { return link.installed != nullptr ? *link.installed : ProcessSerialLink(); }
+
 int FrameLineFileOnly() { return link.showFramesFlag == 0 ? 1 : 0; }
 
 void LogFrameLine(std::string_view prefix, std::string_view text) {
@@ -43,21 +48,24 @@ void LogFrameLine(std::string_view prefix, std::string_view text) {
   LogMessage(line, FrameLineFileOnly());
 }
 
-// Makes `port`, opened for `name`, the link's port, under the link's limit on waiting for a
-// reply, telling the shell while it waits.
-void Adopt(SerialPort port, const std::string& name) {
-  port.SetReplyWaitLimit(link.replyWaitLimit);
-  port.SetWaitTick([] { CurrentShell().ExchangeWaiting(); });
-  link.port = std::move(port);
-  link.openPortDescription = DescribePort(name);
+// Opens the port `name` on the installed link under `timeouts` and the link's limit on waiting
+// for a reply, telling the shell while it waits.
+std::optional<OpenRefusal> OpenOnChannel(const std::string& name, const TimeoutSet& timeouts) {
+  BoardLink& channel = Channel();
+  if (auto refusal = channel.Open(name, timeouts)) return refusal;
+  channel.SetReplyWaitLimit(link.replyWaitLimit);
+  channel.SetWaitTick([] { CurrentShell().ExchangeWaiting(); });
+  link.openPortDescription = channel.Describe(name);
   link.openFailed = false;
+  return std::nullopt;
 }
 
 // A port that hung up or failed stays broken; it is reported once and closed, so that the next
 // exchange opens the device again (the board may be back by then). True when it was broken.
 bool DropBrokenPort() {
-  if (!link.port.IsOpen() || !link.port.Failed()) return false;
-  const int error = link.port.FailureError();
+  const BoardLink& channel = Channel();
+  if (!channel.IsOpen() || !channel.Failed()) return false;
+  const int error = channel.FailureError();
   const std::string reason = error == 0 ? std::string(kHangUpReason) : std::strerror(error);
   LogNotice(FormatText(kLinkLostMessage, link.openPortDescription.c_str(), reason.c_str()));
   ClosePort();
@@ -66,7 +74,7 @@ bool DropBrokenPort() {
 
 // Whether the port failed because its device went away (unplugged, a virtual board stopped)
 // rather than on a line that is merely slow or refuses one call.
-bool LinkWasLost(const SerialPort& port) {
+bool LinkWasLost(const BoardLink& port) {
   if (!port.Failed()) return false;
   const int error = port.FailureError();
   return error == 0 || error == EIO || error == ENXIO || error == ENODEV;
@@ -76,24 +84,25 @@ bool LinkWasLost(const SerialPort& port) {
 // (the board gone since the last exchange, perhaps back by now) gets the frame once more on
 // the port opened again. A frame cut short is never sent again: its start may already have
 // done something. False, logged, when the frame did not go out whole.
-bool WriteFrame(SerialPort& port, const std::string& text, std::string_view logged) {
+bool WriteFrame(BoardLink& port, const std::string& text, std::string_view logged) {
   std::size_t written = 0;
   if (port.Write(text, &written)) return true;
   LogFailure(kWriteFailedMessage, FrameLineFileOnly());
   const bool resend = written == 0 && LinkWasLost(port);
   DropBrokenPort();
   if (!resend) return false;
-  SerialPort* reopened = OpenPort(false);
+  BoardLink* reopened = OpenPort(false);
   if (reopened == nullptr) return false;
   LogFrameLine("--> ", logged);
-  if (reopened->Write(text)) return true;
+  if (reopened->Write(text, nullptr)) return true;
   LogFailure(kWriteFailedMessage, FrameLineFileOnly());
   DropBrokenPort();
   return false;
 }
 
 void ApplyTimeouts(const TimeoutSet& timeouts) {
-  if (link.port.IsOpen()) link.port.SetTimeouts(timeouts);
+  BoardLink& channel = Channel();
+  if (channel.IsOpen()) channel.SetTimeouts(timeouts);
 }
 
 // The payload as log lines and messages show it: the secret characters as asterisks.
@@ -119,7 +128,7 @@ std::string Hidden(std::string text, std::string_view secretText) {
 // The shared part of ReadReply and PollReply; nullopt when there is no port.
 std::optional<std::size_t> ReadFromPort(std::string& reply, std::size_t size, bool quick) {
   reply.clear();
-  SerialPort* port = OpenPort(quick);
+  BoardLink* port = OpenPort(quick);
   if (port == nullptr) return std::nullopt;
   reply.resize(size);
   const std::size_t count = port->Read(reply.data(), size);
@@ -182,7 +191,7 @@ int SendCommand(std::string_view payload, int mode, int extra, std::optional<Sec
   LogFrameLine("--> ", logged);
 
   ExchangeScope exchange;
-  SerialPort* port = OpenPort(false);
+  BoardLink* port = OpenPort(false);
   if (port == nullptr) return 1;
   const bool written = WriteFrame(*port, text, logged);
   if (written) link.sentFrame = logged;
@@ -203,9 +212,10 @@ int ExchangeCommand(std::string_view payload, std::string& reply,
 }
 
 std::size_t DropStaleInput(int quietMs) {
-  if (!link.port.IsOpen()) return 0;
+  BoardLink& channel = Channel();
+  if (!channel.IsOpen()) return 0;
   ExchangeScope exchange;
-  const std::string dropped = link.port.Drain(quietMs);
+  const std::string dropped = channel.Drain(quietMs);
   if (!dropped.empty()) LogFrameLine(kStaleInputPrefix, dropped);
   DropBrokenPort();
   return dropped.size();
@@ -220,25 +230,21 @@ int PollReply(std::string& reply, std::size_t size) {
   return static_cast<int>(*count);
 }
 
-SerialPort* OpenPort(bool quick) {
-  if (link.port.IsOpen()) return &link.port;
+BoardLink* OpenPort(bool quick) {
+  BoardLink& channel = Channel();
+  if (channel.IsOpen()) return &channel;
   link.openFailed = true;
   if (link.portName.size() < 3) {
     ShowError(kSelectPortMessage);
     return nullptr;
   }
   LogMessage(link.portName);
-  const std::string device = PortDevicePath(link.portName);
-  int error = 0;
-  SerialPort port = SerialPort::Open(device, &error);
-  if (!port.IsOpen()) {
+  if (const auto refusal = OpenOnChannel(link.portName, quick ? kQuickTimeouts : kNormalTimeouts)) {
     ShowError(std::string(kOpenFailedMessage) + link.portName);
-    LogNotice(DescribePort(link.portName) + ": " + OpenFailureReason(device, error));
+    LogNotice(channel.Describe(link.portName) + ": " + refusal->reason);
     return nullptr;
   }
-  port.SetTimeouts(quick ? kQuickTimeouts : kNormalTimeouts);
-  Adopt(std::move(port), link.portName);
-  return &link.port;
+  return &channel;
 }
 
 bool PortOpenFailed() { return link.openFailed; }
@@ -256,6 +262,41 @@ void portSetNormalMode() { ApplyTimeouts(kNormalTimeouts); }
 
 void portSetScanMode() {}
 
+namespace {
+
+void ApplyModes(const LinkModes& modes) {
+  if (modes.showFrames) {
+    portShowFrames();
+  } else {
+    portHideFrames();
+  }
+  switch (modes.timeouts) {
+    case TimeoutMode::kNormal:
+      portSetNormalMode();
+      break;
+    case TimeoutMode::kRead:
+      portSetReadMode();
+      break;
+    case TimeoutMode::kPoll:
+      portSetPollMode();
+      break;
+    case TimeoutMode::kWait:
+      portSetWaitMode(modes.waitSeconds);
+      break;
+  }
+}
+
+}  // namespace
+
+LinkModeScope::LinkModeScope(const LinkModes& during, const LinkModes& after)
+    : during_(during), after_(after) {
+  ApplyModes(during_);
+}
+
+LinkModeScope::~LinkModeScope() { ApplyModes(after_); }
+
+void LinkModeScope::Reapply() const { ApplyModes(during_); }
+
 void portShowFrames() { link.showFramesFlag = 1; }
 void portHideFrames() { link.showFramesFlag = 0; }
 int ShowFramesFlag() { return link.showFramesFlag; }
@@ -269,17 +310,30 @@ const std::string& LastSentFrame() { return link.sentFrame; }
 
 void SetReplyWaitLimit(std::optional<int> ms) {
   link.replyWaitLimit = ms;
-  link.port.SetReplyWaitLimit(ms);
+  Channel().SetReplyWaitLimit(ms);
 }
 
-void ClosePort() { link.port.Close(); }
+void ClosePort() { Channel().Close(); }
 
-bool PortIsOpen() { return link.port.IsOpen(); }
+bool PortIsOpen() { return Channel().IsOpen(); }
 
-void ResetLink() { link = LinkState{}; }
+BoardLink& InstalledLink() { return Channel(); }
+
+void InstallLink(BoardLink* installed) {
+  Channel().Close();
+  link.installed = installed;
+}
+
+void ResetLink() {
+  Channel().Close();
+  link = LinkState{};
+}
 
 namespace detail {
-void AttachPort(SerialPort port, const std::string& name) { Adopt(std::move(port), name); }
+std::optional<OpenRefusal> OpenCandidatePort(const std::string& name) {
+  ClosePort();
+  return OpenOnChannel(name, kQuickTimeouts);
+}
 void StorePortName(std::string name) { link.portName = std::move(name); }
 }  // namespace detail
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "link/serial_port.h"
+#include "link/board_link.h"
 
 namespace corvex {
 
@@ -86,7 +86,7 @@ int PollReply(std::string& reply, std::size_t size = kReplyCapacity);
 
 // The open port, opened first under the normal (or quick) time-outs when it is not; nullptr
 // when it cannot be opened (already shown, and why logged as a notice).
-SerialPort* OpenPort(bool quick);
+BoardLink* OpenPort(bool quick);
 
 // Whether the last time a port had to be opened, none could be (no port chosen, or the device
 // refused); false again once one opens.
@@ -102,6 +102,33 @@ void portSetNormalMode();
 // Stands beside the switches above but has no time-out set of its own: it changes nothing, open
 // port or not, and logs nothing.
 void portSetScanMode();
+
+// The link's modes for a stretch of exchanges: where frame lines go, and which time-out set
+// reads and writes run under.
+enum class TimeoutMode { kNormal, kRead, kPoll, kWait };
+struct LinkModes {
+  bool showFrames = true;
+  TimeoutMode timeouts = TimeoutMode::kNormal;
+  int waitSeconds = 0;  // for kWait
+};
+
+// Sets the link's modes for a bulk transfer, through the switches below, and puts the link in
+// `after` on every way out.
+class LinkModeScope {
+ public:
+  LinkModeScope(const LinkModes& during, const LinkModes& after);
+  LinkModeScope(const LinkModeScope&) = delete;
+  LinkModeScope& operator=(const LinkModeScope&) = delete;
+  ~LinkModeScope();
+
+  // Sets `during` again, after an exchange inside switched a mode (a port opened afresh has
+  // the normal time-outs).
+  void Reapply() const;
+
+ private:
+  LinkModes during_;
+  LinkModes after_;
+};
 
 // Frame lines go to the log pane and file (shown) or to the file only (hidden).
 void portShowFrames();
@@ -130,12 +157,21 @@ void ClosePort();
 // Whether the port is open: one that was lost has been closed since.
 bool PortIsOpen();
 
-// Back to the start state: port closed, no port name, frames shown, chip enabled.
+// The link every exchange goes through.
+BoardLink& InstalledLink();
+
+// Makes `installed` the link every exchange goes through (nullptr: the process's serial link),
+// after closing the port of the one before. The caller keeps it alive while it is installed.
+void InstallLink(BoardLink* installed);
+
+// Back to the start state: the serial link installed, port closed, no port name, frames shown,
+// chip enabled.
 void ResetLink();
 
 namespace detail {
-// Lets the port search exchange over a port it has opened itself, the device of `name`.
-void AttachPort(SerialPort port, const std::string& name);
+// Opens the port `name` as the port search probes it (quick time-outs), in place of the port
+// named by PortName(); nullopt when it opened.
+std::optional<OpenRefusal> OpenCandidatePort(const std::string& name);
 void StorePortName(std::string name);
 }  // namespace detail
 

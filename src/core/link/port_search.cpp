@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "link/link.h"
-#include "link/port_access.h"
 #include "link/port_names.h"
 #include "log/log.h"
 #include "shell/shell.h"
@@ -47,17 +46,11 @@ std::optional<long> NumberAfterPrefix(const std::string& name) {
 }
 
 bool ProbeIdentifies(const std::string& name) {
-  const std::string device = PortDevicePath(name);
-  int error = 0;
-  SerialPort port = SerialPort::Open(device, &error);
-  if (!port.IsOpen()) {
+  if (const auto refusal = detail::OpenCandidatePort(name)) {
     // Most candidates have no device; any other reason may be why the board is not found.
-    if (!IsMissingDevice(error))
-      LogNotice(DescribePort(name) + ": " + OpenFailureReason(device, error));
+    if (!refusal->missing) LogNotice(InstalledLink().Describe(name) + ": " + refusal->reason);
     return false;
   }
-  port.SetTimeouts(kQuickTimeouts);
-  detail::AttachPort(std::move(port), name);
   if (SendCommand(kIdentifyPayload, kFramedMode) != 0) return false;
   std::string reply;
   ReadReply(reply, kReplyCapacity);

@@ -213,7 +213,7 @@ TEST_F(LinkTest, PollReplyOpensQuickAndLogsOnlyWhatCame) {
 TEST_F(LinkTest, TimeOutModesApplyToTheOpenPortUntilItReopens) {
   UsePort("COM5");
   portSetPollMode();  // no port yet: nothing to apply
-  SerialPort* port = OpenPort(false);
+  BoardLink* port = OpenPort(false);
   ASSERT_NE(port, nullptr);
   EXPECT_EQ(port->Timeouts(), kNormalTimeouts);
   portSetReadMode();
@@ -231,7 +231,7 @@ TEST_F(LinkTest, ScanModeLeavesTheTimeOutsAndTheLogAsTheyAre) {
   UsePort("COM5");
   portSetScanMode();  // no port yet: nothing is opened
   EXPECT_THAT(FileLog(), IsEmpty());
-  SerialPort* port = OpenPort(false);
+  BoardLink* port = OpenPort(false);
   ASSERT_NE(port, nullptr);
   portSetPollMode();
   portSetScanMode();

@@ -6,12 +6,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "link/hex_field.h"
@@ -184,7 +182,6 @@ TEST_F(NfcSendTest, InputLeftOverFromBeforeIsNotTakenForAnAcknowledgement) {
   board.Answer("D4", "");  // the target never answers
   OpenPort(true);
   board.Emit("[00]\r\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(Send("a.bin", Bytes(100)), "[LOST-3/3]");
   EXPECT_THAT(FileLog(), Contains("    3 (3) retries."));
 }
@@ -201,7 +198,6 @@ class NfcReceiverTest : public testing::ProtocolFixture {
   // Output the board has for the next tick.
   void Feed(const std::string& text) {
     board.Emit(text);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     receiver.Tick();
   }
 
@@ -209,25 +205,17 @@ class NfcReceiverTest : public testing::ProtocolFixture {
     for (int i = 0; i < count; ++i) receiver.Tick();
   }
 
-  // The receiver's answers, once `count` of them have reached the board.
-  std::vector<std::string> Answers(std::size_t count) const {
-    for (int waited = 0; board.Payloads().size() < count && waited < 100; ++waited) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return board.Payloads();
-  }
-
   [[nodiscard]] std::string Saved(const std::string& name) const {
     std::ifstream file(save / name, std::ios::binary);
     return {std::istreambuf_iterator<char>(file), {}};
   }
 
-  // Everything under the test's folder but the log and the port.
+  // Everything under the test's folder but the log.
   [[nodiscard]] std::vector<std::string> Written() const {
     std::vector<std::string> paths;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.Path())) {
       const auto relative = entry.path().lexically_relative(dir.Path()).string();
-      if (relative != "COM5" && relative != kLogFileName) paths.push_back(relative);
+      if (relative != kLogFileName) paths.push_back(relative);
     }
     std::ranges::sort(paths);
     return paths;
@@ -245,7 +233,7 @@ TEST_F(NfcReceiverTest, AFileArrivesWholeAndEachPacketIsAccepted) {
   EXPECT_TRUE(receiver.FileOpen());
   Feed(Item(nfc::kFilePacketBit | nfc::kMorePacketBit, content.substr(0, 74)));
   Feed(Item(nfc::kFilePacketBit, content.substr(74)));
-  EXPECT_THAT(Answers(3), ElementsAre("D410", "D410", "D410"));
+  EXPECT_THAT(board.Payloads(), ElementsAre("D410", "D410", "D410"));
   EXPECT_FALSE(receiver.FileOpen());
   EXPECT_EQ(Saved("a.bin"), content);
   EXPECT_THAT(Written(), ElementsAre("save", "save/a.bin"));
@@ -261,7 +249,7 @@ TEST_F(NfcReceiverTest, AnEmptyFileIsClosedAtItsHeader) {
   Feed(Header("empty;0"));
   EXPECT_FALSE(receiver.FileOpen());
   EXPECT_THAT(Written(), ElementsAre("save", "save/empty"));
-  EXPECT_THAT(Answers(1), ElementsAre("D410"));
+  EXPECT_THAT(board.Payloads(), ElementsAre("D410"));
 }
 
 TEST_F(NfcReceiverTest, AnItemSplitOverTicksIsPutBackTogether) {
@@ -274,7 +262,7 @@ TEST_F(NfcReceiverTest, AnItemSplitOverTicksIsPutBackTogether) {
   EXPECT_EQ(NfcConnectedFlag(), 1);
   Feed(item.substr(3));
   EXPECT_THAT(view.messages, ElementsAre("hello", "hello"));
-  EXPECT_THAT(Answers(2), ElementsAre("D410", "D410"));
+  EXPECT_THAT(board.Payloads(), ElementsAre("D410", "D410"));
 }
 
 TEST_F(NfcReceiverTest, LinkStatusItemsAreNotAnswered) {
@@ -283,18 +271,18 @@ TEST_F(NfcReceiverTest, LinkStatusItemsAreNotAnswered) {
   Feed("junk[s0]");
   EXPECT_EQ(NfcConnectedFlag(), 0);
   Feed(Item(0, "x"));
-  EXPECT_THAT(Answers(1), ElementsAre("D410"));
+  EXPECT_THAT(board.Payloads(), ElementsAre("D410"));
 }
 
 TEST_F(NfcReceiverTest, QuietPacketsAreAcceptedWithoutBeingShown) {
   Feed(Item(nfc::kQuietPacketBit, "secret") + Item(0, "shown"));
   EXPECT_THAT(view.messages, ElementsAre("shown"));
-  EXPECT_THAT(Answers(2), ElementsAre("D410", "D410"));
+  EXPECT_THAT(board.Payloads(), ElementsAre("D410", "D410"));
 }
 
 TEST_F(NfcReceiverTest, AFilePacketWithoutAnOpenFileIsRefusedWithWhatFollows) {
   Feed(Item(nfc::kFilePacketBit, "data") + Item(0, "later"));
-  EXPECT_THAT(Answers(1), ElementsAre("D411"));
+  EXPECT_THAT(board.Payloads(), ElementsAre("D411"));
   EXPECT_THAT(view.messages, IsEmpty());
   EXPECT_THAT(FileLog(), Contains("File NAK"));
 }
@@ -304,19 +292,19 @@ TEST_F(NfcReceiverTest, AnItemLeftUnfinishedIsRefusedOnceAndDropped) {
   IdleTicks(1);
   EXPECT_THAT(board.Payloads(), IsEmpty());
   IdleTicks(1);
-  EXPECT_THAT(Answers(1), ElementsAre("D411"));
+  EXPECT_THAT(board.Payloads(), ElementsAre("D411"));
   IdleTicks(10);
   Feed("22]" + Item(0, "next"));  // a piece that holds a "]" ends the tick's reading
   receiver.Tick();
   EXPECT_THAT(view.messages, ElementsAre("next"));
-  EXPECT_THAT(Answers(2), ElementsAre("D411", "D410"));
+  EXPECT_THAT(board.Payloads(), ElementsAre("D411", "D410"));
 }
 
 TEST_F(NfcReceiverTest, TextBeyondTheCollectingLimitIsDropped) {
   Feed("[00" + std::string(700, '4'));
   Feed(Item(0, "after"));
   EXPECT_THAT(view.messages, ElementsAre("after"));
-  EXPECT_THAT(Answers(1), ElementsAre("D410"));
+  EXPECT_THAT(board.Payloads(), ElementsAre("D410"));
 }
 
 TEST_F(NfcReceiverTest, PacketsThatCannotBeReadAreNotTakenForData) {
@@ -324,7 +312,7 @@ TEST_F(NfcReceiverTest, PacketsThatCannotBeReadAreNotTakenForData) {
   Feed("[00000Z41]");
   Feed("[00000441G1]");
   Feed("[0000064142]");  // two bytes where the length field says three
-  EXPECT_THAT(Answers(3), ElementsAre("D411", "D411", "D411"));
+  EXPECT_THAT(board.Payloads(), ElementsAre("D411", "D411", "D411"));
   EXPECT_THAT(view.messages, IsEmpty());
 }
 
@@ -354,14 +342,14 @@ TEST_F(NfcReceiverTest, AHeaderWhileAFileIsOpenClosesItAsIncompleteFirst) {
   ASSERT_EQ(view.files.size(), 2U);
   EXPECT_FALSE(view.files[0].complete);
   EXPECT_TRUE(view.files[1].complete);
-  EXPECT_THAT(Answers(4), ElementsAre("D410", "D410", "D410", "D410"));
+  EXPECT_THAT(board.Payloads(), ElementsAre("D410", "D410", "D410", "D410"));
 }
 
 TEST_F(NfcReceiverTest, AFileThatCannotBeCreatedIsRefused) {
   NfcParams().folderName = (dir.Path() / "no such folder").string();
   Feed(Header("a.bin;3"));
   Feed(Item(nfc::kFilePacketBit, "xyz"));
-  EXPECT_THAT(Answers(2), ElementsAre("D411", "D411"));
+  EXPECT_THAT(board.Payloads(), ElementsAre("D411", "D411"));
   const std::string why = "Can not create " +
                           (dir.Path() / "no such folder" / "a.bin.part").string() +
                           ": No such file or directory";
@@ -390,7 +378,7 @@ TEST_P(FreeNameTest, AReceivedFileTakesTheFirstFreeName) {
   const FreeNameCase& c = GetParam();
   for (const std::string& name : c.existing) std::ofstream(save / name) << "old " << name;
   Feed(Header(c.announced + ";2") + Item(nfc::kFilePacketBit, "ok"));
-  EXPECT_THAT(Answers(2), ElementsAre("D410", "D410"));
+  EXPECT_THAT(board.Payloads(), ElementsAre("D410", "D410"));
   for (const std::string& name : c.existing) EXPECT_EQ(Saved(name), "old " + name) << name;
   EXPECT_EQ(Saved(c.written), "ok");
   std::vector<std::string> expected = {"save", "save/" + c.written};
@@ -477,7 +465,7 @@ TEST_P(ReceivedNameTest, NothingIsWrittenOutsideTheFolder) {
   Feed(Header(c.announced + ";2") + Item(nfc::kFilePacketBit, "ok"));
   if (c.written.empty()) {
     EXPECT_THAT(Written(), ElementsAre("save"));
-    EXPECT_THAT(Answers(1), ElementsAre("D411"));
+    EXPECT_THAT(board.Payloads(), ElementsAre("D411"));
     EXPECT_THAT(FileLog(), Contains(HasSubstr("refused")));
   } else {
     EXPECT_THAT(Written(), ElementsAre("save", "save/" + c.written));

@@ -8,16 +8,13 @@
 #include <array>
 #include <filesystem>
 #include <string>
-#include <thread>
-#include <utility>
 #include <vector>
 
-#include "far_end.h"
 #include "link/link.h"
-#include "link/port_names.h"
 #include "log/log.h"
 #include "log_lines.h"
 #include "recording_shell.h"
+#include "scripted_link.h"
 #include "temp_dir.h"
 #include "text/format_text.h"
 
@@ -228,45 +225,18 @@ struct Chip {
   }
 };
 
-// A link on COM5, whose far end answers each frame with the next scripted reply.
+// A link on COM5 that answers each frame with the next scripted reply.
 class RegisterLinkTest : public RegistersTest {
  protected:
-  RegisterLinkTest() {
-    SetPortDirectory(dir.Path().string());
-    std::filesystem::create_symlink(far.DevicePath(), dir.Path() / "COM5");
-    detail::StorePortName("COM5");
-  }
-  ~RegisterLinkTest() override {
-    if (answering_.joinable()) answering_.join();
-    SetPortDirectory("");
-  }
+  RegisterLinkTest() { link.Install(); }
 
-  void Answer(std::vector<std::string> replies) {
-    answering_ = std::thread([this, replies = std::move(replies)] {
-      for (const std::string& reply : replies) {
-        const std::string frame = far.Receive(2000);
-        if (frame.empty()) return;
-        frames_.push_back(frame);
-        far.Send(reply);
-      }
-    });
-  }
+  void Answer(const std::vector<std::string>& replies) { link.QueueReplies(replies); }
 
-  // The payloads of the frames answered so far, once the far end has answered them all.
-  std::vector<std::string> Payloads() {
-    if (answering_.joinable()) answering_.join();
-    std::vector<std::string> payloads;
-    // "01" + length + "0304" + payload + "0000"
-    for (const auto& frame : frames_) payloads.push_back(frame.substr(10, frame.size() - 14));
-    return payloads;
-  }
+  // The payloads of the frames answered so far.
+  [[nodiscard]] const std::vector<std::string>& Payloads() const { return link.Payloads(); }
 
-  testing::FarEnd far;
+  testing::ScriptedLink link;
   Chip chip;
-
- private:
-  std::thread answering_;
-  std::vector<std::string> frames_;
 };
 
 TEST_F(RegisterLinkTest, TableReadsThreeBlocksAndJoinsTheIdLastByteFirst) {
@@ -357,7 +327,7 @@ TEST_F(RegisterLinkTest, AnInvalidFieldStopsTheWriteBeforeAnythingIsSent) {
   fields[0x07] = "";
   EXPECT_EQ(WriteRegisters(fields), 1);
   EXPECT_THAT(shell.BoxTexts(), ElementsAre("Invalid value '' in RX No Response Wait Time"));
-  EXPECT_EQ(far.Receive(50), "");
+  EXPECT_THAT(Payloads(), IsEmpty());
 }
 
 }  // namespace

@@ -13,11 +13,10 @@
 
 #include "digitest/digitest.h"
 #include "link/link.h"
-#include "link/port_names.h"
 #include "program_fixture.h"
 #include "recording_desktop.h"
 #include "script/program_store.h"
-#include "scripted_board.h"
+#include "scripted_link.h"
 
 namespace corvex {
 namespace {
@@ -29,11 +28,7 @@ using ::testing::Not;
 
 class RunnerTest : public testing::ProgramFixture {
  protected:
-  RunnerTest() {
-    SetPortDirectory(dir.Path().string());
-    std::filesystem::create_symlink(board.DevicePath(), dir.Path() / "COM5");
-    detail::StorePortName("COM5");
-  }
+  RunnerTest() { board.Install(); }
 
   // Loads the program (which must load cleanly) and runs it.
   RunResult LoadAndRun(const std::string& program, const RunSettings& settings = {}) {
@@ -56,7 +51,7 @@ class RunnerTest : public testing::ProgramFixture {
     return std::count(texts.begin(), texts.end(), text);
   }
 
-  testing::ScriptedBoard board;
+  testing::ScriptedLink board;
 };
 
 TEST_F(RunnerTest, EchoesEachLineAndAnnouncesEachFile) {

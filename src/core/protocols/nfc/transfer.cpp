@@ -211,8 +211,9 @@ int SendNfcFile(NfcTransferView& view, std::string& status) {
   SetNfcTransmittingFlag(1);
   view.IndicatorsChanged();
   if (size != 0) view.ProgressShown(0);
-  portHideFrames();
-  portSetPollMode();
+  // Frames to the file only while packets go out; reads take only what has come.
+  const LinkModeScope modes({.showFrames = false, .timeouts = TimeoutMode::kPoll},
+                            {.showFrames = true, .timeouts = TimeoutMode::kRead});
 
   int result = 0;
   std::string digits = BytesToHex(header);
@@ -222,7 +223,7 @@ int SendNfcFile(NfcTransferView& view, std::string& status) {
   bool awaitLateAnswer = false;
   for (bool first = true;; first = false) {
     AdvanceNfcPacketCounter();  // file packets go out as packet 00 but use up a number
-    if (!first) portSetPollMode();
+    if (!first) modes.Reapply();
     const std::string payload =
         DataExchangePayload(0, lengthField + static_cast<unsigned>(digits.size()), digits);
     ++summary.sends;
@@ -279,8 +280,6 @@ int SendNfcFile(NfcTransferView& view, std::string& status) {
   SetNfcTransmittingFlag(0);
   view.IndicatorsChanged();
   view.SendFinished(summary);
-  portSetReadMode();
-  portShowFrames();
   ResumeLogPane();
   return result;
 }

@@ -1,0 +1,66 @@
+// A board link for unit tests, with no port and no clock of its own. Every command frame the
+// program writes is recorded by its payload and answered at once: with the next queued reply
+// while there is one, else with the reply set for the longest matching payload prefix ("[]"
+// when none is set). A reply of "" is no reply: the read that waits for it ends at once, as a
+// time-out. The one unframed command, "00F", is recorded as it is and not answered.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/board_link.h"
+
+namespace corvex::testing {
+
+class ScriptedLink final : public BoardLink {
+ public:
+  // Makes this the link every exchange goes through, on port "COM5", until the core is reset.
+  // Every other port is missing.
+  void Install();
+
+  // Payloads that start with `prefix` are answered with `reply`.
+  void Answer(const std::string& prefix, const std::string& reply);
+  // The next frames are answered with `replies`, one each, in order.
+  void QueueReplies(const std::vector<std::string>& replies);
+  // Output of the board's own (what a target board reports from the air), read next.
+  void Emit(const std::string& text);
+
+  // The payloads received so far, in order.
+  [[nodiscard]] const std::vector<std::string>& Payloads() const { return payloads_; }
+
+  std::optional<OpenRefusal> Open(const std::string& portName, const TimeoutSet& timeouts) override;
+  [[nodiscard]] bool IsOpen() const override { return open_; }
+  void Close() override { open_ = false; }
+  [[nodiscard]] std::string Describe(const std::string& portName) const override {
+    return portName;
+  }
+  void SetTimeouts(const TimeoutSet& timeouts) override { timeouts_ = timeouts; }
+  [[nodiscard]] const TimeoutSet& Timeouts() const override { return timeouts_; }
+  void SetReplyWaitLimit(std::optional<int> /*ms*/) override {}
+  void SetWaitTick(std::function<void()> /*tick*/) override {}
+  bool Write(std::string_view text, std::size_t* written) override;
+  std::size_t Read(char* buffer, std::size_t size) override;
+  std::string Drain(int quietMs) override;
+  [[nodiscard]] bool Failed() const override { return false; }
+  [[nodiscard]] int FailureError() const override { return 0; }
+
+ private:
+  void Receive(const std::string& payload);
+
+  std::string portName_ = "COM5";  // the one port with a board behind it
+  bool open_ = false;
+  std::string written_;  // what came that is not a whole frame yet
+  std::string output_;   // what the board has sent that no read has taken
+  std::map<std::string, std::string> replies_;
+  std::deque<std::string> queued_;
+  std::vector<std::string> payloads_;
+  TimeoutSet timeouts_ = kNormalTimeouts;
+};
+
+}  // namespace corvex::testing
