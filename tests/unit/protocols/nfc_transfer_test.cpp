@@ -130,6 +130,31 @@ TEST_F(NfcSendTest, UnacknowledgedPacketsAreCountedNotResentAndNotDone) {
   EXPECT_THAT(FileLog(), Not(Contains(HasSubstr("DONE"))));
 }
 
+// Every fourth acknowledgement lost on the way or garbled: each such packet counts once, and
+// the transfer goes on without sending it again.
+struct LostAckRow {
+  const char* name;
+  const char* fourthReply;
+};
+
+class NfcLostAckTest : public NfcSendTest, public ::testing::WithParamInterface<LostAckRow> {};
+
+TEST_P(NfcLostAckTest, EveryFourthPacketCountsAsARetry) {
+  std::vector<std::string> replies;
+  for (int packet = 1; packet <= 8; ++packet) {
+    replies.emplace_back(packet % 4 == 0 ? GetParam().fourthReply : "[00]");
+  }
+  board.QueueReplies(replies);
+  EXPECT_EQ(Send("a.bin", Bytes(7 * 74)), "[LOST-2/8]");
+  EXPECT_EQ(board.Payloads().size(), 8U);
+  EXPECT_THAT(FileLog(), Contains("    2 (8) retries."));
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, NfcLostAckTest,
+                         ::testing::Values(LostAckRow{"Dropped", ""},
+                                           LostAckRow{"Garbled", "[0#]"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(NfcSendTest, ASendTheLinkRefusesEndsTheTransferAsFailed) {
   SetChipEnabledFlag(0);
   EXPECT_EQ(Send("a.bin", Bytes(100)), "[FAILED]");
