@@ -1,4 +1,4 @@
-#include "responders/epc_scenario.h"
+#include "responders/epc/scenario.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "responders/iso14443a_responder.h"
+#include "responders/iso14443a/responder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "responders/felica_responder.h"
+#include "responders/felica/responder.h"
 
 #include <gtest/gtest.h>
 

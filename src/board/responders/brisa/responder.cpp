@@ -1,4 +1,4 @@
-#include "responders/brisa_responder.h"
+#include "responders/brisa/responder.h"
 
 #include <algorithm>
 #include <array>

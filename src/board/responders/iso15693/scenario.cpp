@@ -1,4 +1,4 @@
-#include "responders/iso15693_scenario.h"
+#include "responders/iso15693/scenario.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "responders/brisa_scenario.h"
+#include "responders/brisa/scenario.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Two boards in one field, each driven as its host drives it: one set up as NFC initiator, the
 // other as target.
-#include "responders/nfc_responder.h"
+#include "responders/nfc/responder.h"
 
 #include <gtest/gtest.h>
 

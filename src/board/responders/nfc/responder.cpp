@@ -1,4 +1,4 @@
-#include "responders/nfc_responder.h"
+#include "responders/nfc/responder.h"
 
 #include <algorithm>
 #include <array>
@@ -8,8 +8,8 @@
 #include "board_error.h"
 #include "hex_text.h"
 #include "nfc_field.h"
-#include "responders/felica_responder.h"
-#include "responders/iso14443a_responder.h"
+#include "responders/felica/responder.h"
+#include "responders/iso14443a/responder.h"
 
 namespace corvex::board {
 namespace {

@@ -1,4 +1,4 @@
-#include "responders/iso14443a_scenario.h"
+#include "responders/iso14443a/scenario.h"
 
 #include <utility>
 

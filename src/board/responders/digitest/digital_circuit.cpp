@@ -1,4 +1,4 @@
-#include "responders/digital_circuit.h"
+#include "responders/digitest/digital_circuit.h"
 
 namespace corvex::board {
 namespace {

@@ -1,4 +1,4 @@
-#include "responders/digitest_responder.h"
+#include "responders/digitest/responder.h"
 
 #include <string_view>
 

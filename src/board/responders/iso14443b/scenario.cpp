@@ -1,4 +1,4 @@
-#include "responders/iso14443b_scenario.h"
+#include "responders/iso14443b/scenario.h"
 
 #include <algorithm>
 #include <utility>

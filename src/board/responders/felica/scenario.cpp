@@ -1,4 +1,4 @@
-#include "responders/felica_scenario.h"
+#include "responders/felica/scenario.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "responders/epc_responder.h"
+#include "responders/epc/responder.h"
 
 #include <gtest/gtest.h>
 

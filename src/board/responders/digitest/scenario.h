@@ -17,7 +17,7 @@
 
 #include <string>
 
-#include "responders/digital_circuit.h"
+#include "responders/digitest/digital_circuit.h"
 #include "scenario_json.h"
 
 namespace corvex::board {

@@ -1,4 +1,4 @@
-#include "responders/iso14443b_responder.h"
+#include "responders/iso14443b/responder.h"
 
 #include <gtest/gtest.h>
 

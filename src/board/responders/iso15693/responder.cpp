@@ -1,4 +1,4 @@
-#include "responders/iso15693_responder.h"
+#include "responders/iso15693/responder.h"
 
 #include <algorithm>
 #include <array>

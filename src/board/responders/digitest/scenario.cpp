@@ -1,4 +1,4 @@
-#include "responders/digitest_scenario.h"
+#include "responders/digitest/scenario.h"
 
 #include <algorithm>
 #include <array>
