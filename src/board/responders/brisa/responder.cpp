@@ -6,6 +6,7 @@
 
 #include "board_error.h"
 #include "hex_text.h"
+#include "responders/request_word.h"
 #include "responders/status_answer.h"
 
 namespace corvex::board {
@@ -26,11 +27,6 @@ struct Request {
   std::optional<Bytes> sid;  // addressed requests only
   std::span<const std::uint8_t> params;
 };
-
-// The first two bytes, most significant first.
-unsigned RequestWord(std::span<const std::uint8_t> bytes) {
-  return unsigned{bytes[0]} << 8 | bytes[1];
-}
 
 // The poll the firmware sends: its request word, then whether the tags add their information.
 bool IsSidPoll(std::span<const std::uint8_t> params) {

@@ -6,6 +6,7 @@
 
 #include "board_error.h"
 #include "hex_text.h"
+#include "responders/request_word.h"
 #include "responders/status_answer.h"
 
 namespace corvex::board {
@@ -109,7 +110,7 @@ Reply EpcResponder::AnswerCommand(std::uint8_t /*code*/, std::span<const std::ui
 
 Reply EpcResponder::Transceive(std::span<const std::uint8_t> request, BoardState& state) {
   if (request.size() < 2) return ErrorReport(BoardError::kBadParameters);
-  const unsigned word = unsigned{request[0]} << 8 | request[1];
+  const unsigned word = RequestWord(request);
   std::vector<std::string> answers;
   for (EpcTag& tag : state.field.epc) {
     if (tag.state == State::kDestroyed) continue;

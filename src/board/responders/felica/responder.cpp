@@ -5,6 +5,7 @@
 
 #include "board_error.h"
 #include "hex_text.h"
+#include "responders/request_word.h"
 
 namespace corvex::board {
 namespace {
@@ -57,7 +58,7 @@ Reply FeliCaResponder::AnswerCommand(std::uint8_t /*code*/, std::span<const std:
 
 Reply FeliCaResponder::Transceive(std::span<const std::uint8_t> request, BoardState& /*state*/) {
   if (request.size() < 2) return ErrorReport(BoardError::kBadParameters);
-  const unsigned command = request[0] << 8 | request[1];
+  const unsigned command = RequestWord(request);
   if (command != kCheck && command != kUpdate) return ErrorReport(BoardError::kBadParameters);
   if (!HasServiceList(request)) return ErrorReport(BoardError::kInvalidServiceCount);
   return "[]";
