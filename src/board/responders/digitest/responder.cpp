@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "board_error.h"
+#include "hex_text.h"
 
 namespace corvex::board {
 namespace {
@@ -11,19 +12,12 @@ constexpr std::string_view kReady = "test ready: digital test board";
 constexpr std::string_view kListStart = "signals:";
 constexpr std::string_view kEndTest = "$";
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
 // Binary digit i of the text (most significant first) is slot i.
 DigitalCircuit::Bits SlotBits(std::string_view digits) {
   DigitalCircuit::Bits bits = 0;
   std::size_t slot = 0;
   for (const char c : digits) {
-    const int value = HexValue(c);
+    const int value = HexDigitValue(c);
     for (int weight = 8; weight != 0; weight >>= 1, ++slot) {
       if ((value & weight) != 0 && slot < DigitalCircuit::kMaxSignals) {
         bits |= DigitalCircuit::Bits{1} << slot;
@@ -97,7 +91,7 @@ Reply DigitestPackets::Handle(std::string_view text, BoardState& state) {
     const std::string_view digits = rest.substr(0, end);
     rest.remove_prefix(end);
     for (const char c : digits) {
-      if (HexValue(c) < 0) return ErrorReport(BoardError::kBadParameters);
+      if (HexDigitValue(c) < 0) return ErrorReport(BoardError::kBadParameters);
     }
     answer += start;
     answer += start == '.' ? std::string(digits)
