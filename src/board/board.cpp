@@ -12,14 +12,14 @@
 #include "chip_commands.h"
 #include "hex_text.h"
 #include "host_exit_text.h"
-#include "responders/brisa_responder.h"
-#include "responders/digitest_responder.h"
-#include "responders/epc_responder.h"
-#include "responders/felica_responder.h"
-#include "responders/iso14443a_responder.h"
-#include "responders/iso14443b_responder.h"
-#include "responders/iso15693_responder.h"
-#include "responders/nfc_responder.h"
+#include "responders/brisa/responder.h"
+#include "responders/digitest/responder.h"
+#include "responders/epc/responder.h"
+#include "responders/felica/responder.h"
+#include "responders/iso14443a/responder.h"
+#include "responders/iso14443b/responder.h"
+#include "responders/iso15693/responder.h"
+#include "responders/nfc/responder.h"
 
 namespace corvex::board {
 namespace {

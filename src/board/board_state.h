@@ -5,8 +5,8 @@
 #include <string>
 
 #include "chip_registers.h"
-#include "responders/digital_circuit.h"
-#include "responders/nfc_peer.h"
+#include "responders/digitest/digital_circuit.h"
+#include "responders/nfc/peer.h"
 #include "tag_field.h"
 
 namespace corvex::board {

@@ -1,23 +1,20 @@
 #include "hex_text.h"
 
 namespace corvex::board {
-namespace {
 
-int DigitValue(char c) {
+int HexDigitValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
 
-}  // namespace
-
 std::optional<unsigned> ParseHexNumber(std::string_view text) {
   constexpr std::size_t kMaxDigits = 4;
   if (text.empty() || text.size() > kMaxDigits) return std::nullopt;
   unsigned value = 0;
   for (char c : text) {
-    const int digit = DigitValue(c);
+    const int digit = HexDigitValue(c);
     if (digit < 0) return std::nullopt;
     value = value * 16 + static_cast<unsigned>(digit);
   }

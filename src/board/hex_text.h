@@ -11,6 +11,9 @@
 
 namespace corvex::board {
 
+// The value of one hex digit, either case; -1 when `c` is not a hex digit.
+[[nodiscard]] int HexDigitValue(char c);
+
 // The bytes of a text of hex digit pairs; nullopt when the length is odd or a character is not
 // a hex digit.
 [[nodiscard]] std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::string_view text);

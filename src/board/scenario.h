@@ -6,13 +6,13 @@
 //     "registers": {"0C": "A5", "1C": "6B"},    register address: preset and power-on value
 //     "tags": [ {"type": "15693", ...}, ... ]   the field, one object per tag (default none)
 //     "digitest": {"signals": [...], ...}       the digital test board behind the board
-//                                               (responders/digitest_scenario.h; default none)
+//                                               (responders/digitest/scenario.h; default none)
 //   }
 //
 // Hexadecimal values are texts of exactly two digits per byte, either case. Each tag type is
-// described beside its parser (responders/*_scenario.h): "15693", "14443A", "14443B", "felica",
-// "brisa" and "epc". A field may hold tags of every type at once; each answers only its own
-// protocol.
+// described beside its parser (responders/<type>/scenario.h): "15693", "14443A", "14443B",
+// "felica", "brisa" and "epc". A field may hold tags of every type at once; each answers only its
+// own protocol.
 //
 // Anything else (an unknown key, a value of the wrong kind, a repeated identity) stops the start
 // with the file and the place in it named.
@@ -25,7 +25,7 @@
 #include <utility>
 #include <vector>
 
-#include "responders/digital_circuit.h"
+#include "responders/digitest/digital_circuit.h"
 #include "tag_field.h"
 
 namespace corvex::board {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "responders/brisa_tag.h"
-#include "responders/epc_tag.h"
-#include "responders/felica_card.h"
-#include "responders/iso14443a_card.h"
-#include "responders/iso14443b_card.h"
-#include "responders/iso15693_tag.h"
+#include "responders/brisa/tag.h"
+#include "responders/epc/tag.h"
+#include "responders/felica/card.h"
+#include "responders/iso14443a/card.h"
+#include "responders/iso14443b/card.h"
+#include "responders/iso15693/tag.h"
 
 namespace corvex::board {
 

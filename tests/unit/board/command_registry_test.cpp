@@ -5,10 +5,10 @@
 #include "board_commands.h"
 #include "chip_commands.h"
 #include "host_exit_text.h"
-#include "responders/felica_responder.h"
-#include "responders/iso14443a_responder.h"
-#include "responders/iso15693_responder.h"
-#include "responders/nfc_responder.h"
+#include "responders/felica/responder.h"
+#include "responders/iso14443a/responder.h"
+#include "responders/iso15693/responder.h"
+#include "responders/nfc/responder.h"
 
 namespace corvex::board {
 namespace {
