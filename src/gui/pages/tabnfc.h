@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "dialog/dialog.h"
+#include "protocols/command_table.h"
+#include "protocols/nfc/session.h"
 #include "protocols/nfc/transfer.h"
 
 namespace corvex::gui {
@@ -137,13 +139,12 @@ class CTabNFC final : public Dialog {
   void OnBrowseFolder();
   void OnSendFile();
 
-  void EnableFirstNfcCommand();
   void FillNfcUidCombo();
-  // The command radios, the UID list and "Number of slots" closed: the options are changing.
-  void CloseCommands();
-  // Applies the step of the command sequence that follows `command`; `found` tells whether it
-  // found what it looked for (a UID, a selected target).
-  void AdvanceSequence(int command, bool found);
+  // Opens and closes the command radios and entries as the core's sequence says, and moves the
+  // chosen command on.
+  void ApplyAdvance(const CommandAdvance& advance);
+  // A step of the command sequence, with the link state it leaves.
+  void ShowStep(const nfc::SequenceStep& step);
   void CopyIntoParams() const;
 
   void StartReceiving();
