@@ -2,8 +2,8 @@
 // 424 kbit/s. As initiator it finds, selects and activates a target (in one press with Connect,
 // or step by step with Advanced) and sends messages and files; as target it polls its board on
 // timer 1 and takes the messages and files that arrive, until something sets the chip up anew. The
-// requests, the file transfer and the receiver are the core's (protocols/nfc/); the page fills them
-// and shows what they report.
+// requests, the command sequence, the file transfer and the receiver are the core's
+// (protocols/nfc/); the page fills them and shows what they report.
 #pragma once
 
 #include <array>
