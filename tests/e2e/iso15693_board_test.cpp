@@ -24,6 +24,7 @@
 #include "log/log.h"
 #include "log_lines.h"
 #include "protocols/iso15693/replies.h"
+#include "protocols/iso15693/search.h"
 #include "protocols/iso15693/requests.h"
 #include "protocols/iso15693/script_commands.h"
 #include "protocols/protocol_gate.h"

@@ -5,10 +5,10 @@
 #include <thread>
 
 #include "link/reply_groups.h"
-#include "protocols/felica/replies.h"
-#include "protocols/iso14443a/replies.h"
-#include "protocols/iso14443b/replies.h"
-#include "protocols/iso15693/replies.h"
+#include "protocols/felica/search.h"
+#include "protocols/iso14443a/search.h"
+#include "protocols/iso14443b/search.h"
+#include "protocols/iso15693/search.h"
 
 namespace corvex {
 namespace {
@@ -61,6 +61,16 @@ std::optional<SearchProtocol> FindSearchProtocol(std::string_view name) {
     if (SameIgnoringCase(name, SearchProtocolName(protocol))) return protocol;
   }
   return std::nullopt;
+}
+
+int RunProtocolSearch(const ProtocolSearch& search, std::vector<std::string>& ids,
+                      std::size_t maximum, std::string* pollReply) {
+  ids.clear();
+  std::string reply;
+  if (search.setUp() != 0 || search.poll(reply) != 0) return 1;
+  if (pollReply != nullptr) *pollReply = reply;
+  ids = search.identifiers(reply, maximum);
+  return 0;
 }
 
 TagsFound PollTags(SearchProtocol protocol) {

@@ -1,6 +1,8 @@
 // The Find tags search: a round polls each protocol ticked, in the page's order, with that
 // protocol's own tag search, and yields per protocol the identifiers found. The Find tags page
-// runs one round per timer tick; corvex-cli find runs rounds back to back.
+// runs one round per timer tick; corvex-cli find runs rounds back to back. Each protocol's
+// search (its search.h) is the set-up, the poll and the reading of its reply that
+// RunProtocolSearch runs the same way for all.
 #pragma once
 
 #include <array>
@@ -67,6 +69,22 @@ class TagSearchObserver {
   // Asked before each poll but the first: true ends the round there.
   [[nodiscard]] virtual bool EndsRound() const { return false; }
 };
+
+// What one protocol's tag search does: sets the protocol up, sends its poll and reads its reply
+// (each 0 when done, else already reported), and takes the identifiers, at most `maximum`, out of
+// the reply.
+struct ProtocolSearch {
+  int (*setUp)();
+  int (*poll)(std::string& reply);
+  std::vector<std::string> (*identifiers)(std::string_view reply, std::size_t maximum);
+};
+
+// Runs `search`; the identifiers found go into `ids`. Returns 1 when the set-up or the send
+// failed, and then `ids` is empty, else 0 (even when nothing answered). The poll's reply goes
+// into `pollReply` when one is given, so that a caller can tell an answer from the board's error
+// report.
+int RunProtocolSearch(const ProtocolSearch& search, std::vector<std::string>& ids,
+                      std::size_t maximum, std::string* pollReply);
 
 // One poll: the protocol's search, which sets the chip up for it, with kSearchListCapacity.
 [[nodiscard]] TagsFound PollTags(SearchProtocol protocol);

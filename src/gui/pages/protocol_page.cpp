@@ -65,17 +65,23 @@ void ProtocolPage::EnableFields(unsigned fields) {
   }
 }
 
-void ProtocolPage::ApplyAdvance(const CommandAdvance& advance) {
-  for (std::size_t index = 0; index < commandRadioIds_.size(); ++index) {
+void ApplyCommandAdvance(Dialog& page, const CommandAdvance& advance,
+                         std::span<const int> commandRadioIds, std::span<const FieldControl> fields,
+                         int& command) {
+  for (std::size_t index = 0; index < commandRadioIds.size(); ++index) {
     const unsigned bit = 1U << index;
-    if ((advance.enableCommands & bit) != 0) EnableControl(commandRadioIds_[index], true);
-    if ((advance.disableCommands & bit) != 0) EnableControl(commandRadioIds_[index], false);
+    if ((advance.enableCommands & bit) != 0) page.EnableControl(commandRadioIds[index], true);
+    if ((advance.disableCommands & bit) != 0) page.EnableControl(commandRadioIds[index], false);
   }
-  for (const FieldControl& control : fields_) {
-    if ((advance.enableFields & control.field) != 0) EnableControl(control.id, true);
-    if ((advance.disableFields & control.field) != 0) EnableControl(control.id, false);
+  for (const FieldControl& control : fields) {
+    if ((advance.enableFields & control.field) != 0) page.EnableControl(control.id, true);
+    if ((advance.disableFields & control.field) != 0) page.EnableControl(control.id, false);
   }
-  if (advance.nextCommand >= 0) command_ = advance.nextCommand;
+  if (advance.nextCommand >= 0) command = advance.nextCommand;
+}
+
+void ProtocolPage::ApplyAdvance(const CommandAdvance& advance) {
+  ApplyCommandAdvance(*this, advance, commandRadioIds_, fields_, command_);
 }
 
 void ProtocolPage::ResetCommands(const CommandAdvance& reset) {

@@ -33,6 +33,12 @@ struct FieldControl {
 // saying that the protocol wants setting up, or that no command is chosen.
 bool ExecuteAllowed(int protocolState, int command);
 
+// Opens and closes the command radios (in command index order) and the entry fields of `page`
+// as `advance` says, and moves `command` on when it names the next one.
+void ApplyCommandAdvance(Dialog& page, const CommandAdvance& advance,
+                         std::span<const int> commandRadioIds, std::span<const FieldControl> fields,
+                         int& command);
+
 // An edit as wide as `digits` hexadecimal digits need; it takes longer texts all the same, so
 // that the module's checks can name them.
 QLineEdit* NewShortField(QWidget* parent, int digits);

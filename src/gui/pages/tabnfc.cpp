@@ -15,18 +15,15 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <array>
-#include <span>
 
 #include "chip/chip_set_up.h"
 #include "dialog/data_exchange.h"
 #include "dirdialog/dirdialog2.h"
-#include "link/link.h"
 #include "log/log.h"
 #include "pages/protocol_page.h"
 #include "protocols/nfc/connect.h"
-#include "protocols/nfc/replies.h"
 #include "protocols/nfc/requests.h"
-#include "protocols/protocol_gate.h"
+#include "protocols/nfc/session.h"
 #include "shell/shell.h"
 #include "text/format_text.h"
 
@@ -38,13 +35,6 @@ namespace {
 
 using namespace tabnfc;
 
-// The answer of a target that Select has selected.
-constexpr std::string_view kSelectedAnswer = "20";
-
-// Leaving NFC ("00F"), then register 00 := 21 (ISO pages) or 01 (FeliCa).
-constexpr std::string_view kIsoChipSetUp = "100021";
-constexpr std::string_view kFeliCaChipSetUp = "100001";
-
 const QColor kOffColour(255, 0, 0);
 const QColor kOnColour(0, 255, 0);
 
@@ -52,84 +42,12 @@ QString ToQString(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// One control opened (true) or closed (false).
-struct Switch {
-  int id;
-  bool open;
-};
-
-enum class LinkChange { kNone, kActivated, kDeactivated };
-
-// What one command of the sequence leads to: the controls it always opens and closes, those it
-// opens and closes only when it found what it looked for, and the command offered next.
-struct SequenceStep {
-  std::span<const Switch> always;
-  std::span<const Switch> whenFound;
-  int nextWhenFound;
-  int nextOtherwise;
-  LinkChange link = LinkChange::kNone;
-};
-
-constexpr auto kAfterSdd = std::to_array<Switch>({{kUid, true}});
-constexpr auto kSddFound = std::to_array<Switch>({{kSelect, true}});
-constexpr auto kAfterSelect = std::to_array<Switch>({{kSelect, false}});
-constexpr auto kSelectFound = std::to_array<Switch>({{kSdd, false}, {kAttribute, true}});
-constexpr auto kAfterPolling = std::to_array<Switch>({{kAttribute, true}});
-constexpr auto kAfterAttribute = std::to_array<Switch>({{kPolling, false},
-                                                        {kWakeUp, false},
-                                                        {kDataExchange, true},
-                                                        {kDeselect, true},
-                                                        {kRelease, false},
-                                                        {kUid, false},
-                                                        {kData, true},
-                                                        {kSend, true},
-                                                        {kBrowseFile, true}});
-constexpr auto kAfterWakeUp = std::to_array<Switch>({{kAttribute, true},
-                                                     {kWakeUp, false},
-                                                     {kParameterSelection, true},
-                                                     {kDataExchange, true},
-                                                     {kDeselect, false},
-                                                     {kRelease, false}});
-constexpr auto kAfterParameterSelection = std::to_array<Switch>({{kWakeUp, false},
-                                                                 {kParameterSelection, false},
-                                                                 {kDataExchange, true},
-                                                                 {kDeselect, false},
-                                                                 {kRelease, true}});
-constexpr auto kAfterDataExchange = std::to_array<Switch>({{kWakeUp, false},
-                                                           {kParameterSelection, false},
-                                                           {kDataExchange, true},
-                                                           {kDeselect, true},
-                                                           {kRelease, false}});
-constexpr auto kAfterDeselect = std::to_array<Switch>({{kAttribute, false},
-                                                       {kWakeUp, true},
-                                                       {kParameterSelection, false},
-                                                       {kDataExchange, false},
-                                                       {kDeselect, false},
-                                                       {kRelease, true}});
-constexpr auto kAfterRelease = std::to_array<Switch>({{kAttribute, false},
-                                                      {kWakeUp, false},
-                                                      {kParameterSelection, false},
-                                                      {kDataExchange, false},
-                                                      {kDeselect, false},
-                                                      {kRelease, false},
-                                                      {kSdd, true}});
-
-// In command index order.
-constexpr std::array<SequenceStep, 9> kSequence = {{
-    {kAfterSdd, kSddFound, nfc::kSelect, nfc::kSdd},
-    {kAfterSelect, kSelectFound, nfc::kAttribute, nfc::kSdd},
-    {kAfterPolling, {}, nfc::kAttribute, nfc::kAttribute},
-    {kAfterAttribute, {}, nfc::kDataExchange, nfc::kDataExchange, LinkChange::kActivated},
-    {kAfterWakeUp, {}, nfc::kDataExchange, nfc::kDataExchange},
-    {kAfterParameterSelection, {}, nfc::kDataExchange, nfc::kDataExchange},
-    {kAfterDataExchange, {}, nfc::kDataExchange, nfc::kDataExchange},
-    {kAfterDeselect, {}, nfc::kRelease, nfc::kRelease, LinkChange::kDeactivated},
-    {kAfterRelease, {}, nfc::kSdd, nfc::kSdd},
-}};
-
-// The NFCIP-1 commands, which only an activated link takes.
-constexpr std::array kLinkCommandIds = {kAttribute,    kWakeUp,   kParameterSelection,
-                                        kDataExchange, kDeselect, kRelease};
+// The controls of the sequence's field bits.
+constexpr std::array<FieldControl, 5> kFieldControls = {{{kUid, nfc::kUidField},
+                                                         {kSlots, nfc::kSlotsField},
+                                                         {kData, nfc::kSendFields},
+                                                         {kSend, nfc::kSendFields},
+                                                         {kBrowseFile, nfc::kSendFields}}};
 
 // A static text whose background shows a flag: green while it is set, red while it is clear.
 // It reads the flag whenever it paints, so a repaint is all it takes to bring it up to date.
@@ -360,7 +278,7 @@ void CTabNFC::OnSetNfcProtocol() {
   params.speed = rate_;
   params.cid = cid_;
   const int result = SetNfcProtocol();
-  // Its "00F" has ended any link the page showed.
+  // Leaving NFC first, the set-up has ended any link the page showed.
   ShowLinkEnded();
   if (result == 0 && target_ != 0) StartReceiving();
 }
@@ -382,11 +300,10 @@ void CTabNFC::OnNfcConnect() {
     return;
   }
 
-  const auto protocolSet = [] { return NfcProtocolState() != -1 && ProtocolChangedFlag() == 0; };
-  if (!protocolSet()) {
+  if (!NfcProtocolReady()) {
     OnSetNfcProtocol();
     // A set-up that failed has said why.
-    if (!protocolSet()) return;
+    if (!NfcProtocolReady()) return;
   }
   NfcParameterBlock& params = NfcParams();
   params.did = did_;
@@ -397,8 +314,7 @@ void CTabNFC::OnNfcConnect() {
   FillNfcUidCombo();
   RepaintIndicator(kConnectedIndicator);
   SetItemText(kConnect, kDisconnectCaption);
-  for (const int id : {kData, kSend, kBrowseFile}) EnableControl(id, true);
-  command_ = nfc::kDataExchange;
+  ApplyAdvance(NfcLinkActivated());
   UpdateData(false);
 }
 
@@ -407,9 +323,7 @@ void CTabNFC::ShowLinkEnded() {
   if (ItemText(kConnect) != kDisconnectCaption) return;
   UpdateData(true);
   SetItemText(kConnect, kConnectCaption);
-  for (const int id : kLinkCommandIds) EnableControl(id, false);
-  for (const int id : {kData, kSend, kBrowseFile}) EnableControl(id, false);
-  command_ = nfc::kSdd;
+  ApplyAdvance(NfcLinkEnded());
   UpdateData(false);
 }
 
@@ -433,65 +347,32 @@ void CTabNFC::CopyIntoParams() const {
 void CTabNFC::OnNfcExecute() {
   UpdateData(true);
   if (!ExecuteAllowed(NfcProtocolState(), command_)) return;
-  // Without "Advanced" the link is Connect's: only its data exchange runs from here.
   const bool advanced = advanced_ != 0;
-  if (!advanced && command_ != nfc::kDataExchange) return;
+  if (!NfcCommandExecutes(command_, advanced)) return;
   CopyIntoParams();
-  const int command = command_;
-  std::string reply;
-  if (NfcExchange(command, reply) != 0 || !advanced) return;
-
-  bool found = true;
-  if (command == nfc::kSdd || command == nfc::kPolling) {
-    ParseNfcUidReply(command, reply);
-    FillNfcUidCombo();
-    found = !NfcUidTable().empty();
-  } else if (command == nfc::kSelect) {
-    if (ParseNfcUidReply(command, reply) != 0) return;
-    found = NfcSelectionAnswer() == kSelectedAnswer;
-  }
-  AdvanceSequence(command, found);
+  const auto step = ExecuteNfcCommand(command_, advanced);
+  if (!step) return;
+  if (step->targetsListed) FillNfcUidCombo();
+  ShowStep(*step);
   UpdateData(false);
 }
 
-void CTabNFC::AdvanceSequence(int command, bool found) {
-  const SequenceStep& step = kSequence.at(static_cast<std::size_t>(command));
-  for (const Switch& change : step.always) EnableControl(change.id, change.open);
-  if (found) {
-    for (const Switch& change : step.whenFound) EnableControl(change.id, change.open);
-  }
-  command_ = found ? step.nextWhenFound : step.nextOtherwise;
-  if (step.link == LinkChange::kNone) return;
-  const bool activated = step.link == LinkChange::kActivated;
-  SetNfcConnectedFlag(activated ? 1 : 0);
+void CTabNFC::ShowStep(const nfc::SequenceStep& step) {
+  ApplyAdvance(step.advance);
+  if (step.link == nfc::LinkChange::kNone) return;
   RepaintIndicator(kConnectedIndicator);
   // The button offers what pressing it would do.
-  SetItemText(kConnect, activated ? kDisconnectCaption : kConnectCaption);
+  SetItemText(kConnect,
+              step.link == nfc::LinkChange::kActivated ? kDisconnectCaption : kConnectCaption);
 }
 
-void CTabNFC::CloseCommands() {
-  for (const int id : kCommandRadioIds) EnableControl(id, false);
-  EnableControl(kUid, false);
-  EnableControl(kSlots, false);
-}
-
-void CTabNFC::EnableFirstNfcCommand() {
-  if (passive_ == 0) {
-    EnableControl(kAttribute);
-    command_ = nfc::kAttribute;
-  } else if (rate_ == 0) {
-    EnableControl(kSdd);
-    command_ = nfc::kSdd;
-  } else {
-    EnableControl(kPolling);
-    EnableControl(kSlots);
-    command_ = nfc::kPolling;
-  }
+void CTabNFC::ApplyAdvance(const CommandAdvance& advance) {
+  ApplyCommandAdvance(*this, advance, kCommandRadioIds, kFieldControls, command_);
 }
 
 void CTabNFC::OnTarget() {
   UpdateData(true);
-  CloseCommands();
+  ApplyAdvance(ClosedNfcCommands());
   const bool target = target_ != 0;
   if (target) {
     EnableControl(kData, false);
@@ -517,14 +398,14 @@ void CTabNFC::OnTarget() {
   EnableControl(kPassive, !target);
   for (const int id : kRateRadioIds) EnableControl(id, !target);
   EnableControl(kConnect, !target);
-  if (!target) EnableFirstNfcCommand();
+  if (!target) ApplyAdvance(FirstNfcCommand(passive_, rate_));
   UpdateData(false);
 }
 
 void CTabNFC::OnPassive() {
   UpdateData(true);
-  CloseCommands();
-  EnableFirstNfcCommand();
+  ApplyAdvance(ClosedNfcCommands());
+  ApplyAdvance(FirstNfcCommand(passive_, rate_));
   UpdateData(false);
 }
 
@@ -536,19 +417,7 @@ void CTabNFC::OnRate() {
 
 void CTabNFC::OnAdvanced() {
   UpdateData(true);
-  if (advanced_ == 0) {
-    EnableControl(kSelect, false);
-  } else if (NfcParams().target != 0) {
-    command_ = nfc::kSelect;
-    EnableControl(kSelect);
-  } else {
-    command_ = std::max(command_, 0);
-    if (command_ == nfc::kSdd) EnableControl(kSdd);
-    if (command_ == nfc::kDataExchange) {
-      EnableControl(kDataExchange);
-      EnableControl(kDeselect);
-    }
-  }
+  ApplyAdvance(NfcAdvancedToggled(advanced_ != 0, command_));
   UpdateData(false);
 }
 
@@ -665,9 +534,7 @@ void CTabNFC::PageEntered() {
 }
 
 void CTabNFC::LeaveToIsoPage() {
-  std::string reply;
-  SendLeaveNfc();
-  ExchangeCommand(kIsoChipSetUp, reply);
+  LeaveNfcForIsoPage();
   ShowLinkEnded();
 }
 
@@ -675,12 +542,8 @@ void CTabNFC::PrepareForFeliCa() {
   for (const int id : {kData, kSend, kBrowseFile}) EnableControl(id, false);
   for (const int id : kAntennaCouplingIds) ShowControl(id, false);
   HideProgress();
-  // The chip leaves NFC for FeliCa: no data exchange reaches a target from here on.
-  NoteChipSetUpChanged();
-  SetNfcConnectedFlag(0);
+  LeaveNfcForFeliCa();
   ShowLinkEnded();
-  std::string reply;
-  ExchangeCommand(kFeliCaChipSetUp, reply);
 }
 
 void NfcPageEntered() {

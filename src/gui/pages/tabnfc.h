@@ -2,8 +2,8 @@
 // 424 kbit/s. As initiator it finds, selects and activates a target (in one press with Connect,
 // or step by step with Advanced) and sends messages and files; as target it polls its board on
 // timer 1 and takes the messages and files that arrive, until something sets the chip up anew. The
-// requests, the file transfer and the receiver are the core's (protocols/nfc/); the page fills them
-// and shows what they report.
+// requests, the command sequence, the file transfer and the receiver are the core's
+// (protocols/nfc/); the page fills them and shows what they report.
 #pragma once
 
 #include <array>
@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "dialog/dialog.h"
+#include "protocols/command_table.h"
+#include "protocols/nfc/session.h"
 #include "protocols/nfc/transfer.h"
 
 namespace corvex::gui {
@@ -137,13 +139,12 @@ class CTabNFC final : public Dialog {
   void OnBrowseFolder();
   void OnSendFile();
 
-  void EnableFirstNfcCommand();
   void FillNfcUidCombo();
-  // The command radios, the UID list and "Number of slots" closed: the options are changing.
-  void CloseCommands();
-  // Applies the step of the command sequence that follows `command`; `found` tells whether it
-  // found what it looked for (a UID, a selected target).
-  void AdvanceSequence(int command, bool found);
+  // Opens and closes the command radios and entries as the core's sequence says, and moves the
+  // chosen command on.
+  void ApplyAdvance(const CommandAdvance& advance);
+  // A step of the command sequence, with the link state it leaves.
+  void ShowStep(const nfc::SequenceStep& step);
   void CopyIntoParams() const;
 
   void StartReceiving();

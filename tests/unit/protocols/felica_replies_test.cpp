@@ -1,12 +1,10 @@
-// FeliCa replies: Polling answers, the firmware's error report, and the IDm search of the Find
-// tags page.
+// FeliCa replies: Polling answers and the firmware's error report.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "link/link.h"
 #include "protocol_fixture.h"
 #include "protocols/felica/replies.h"
 #include "protocols/felica/requests.h"
@@ -73,28 +71,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ErrorCase{"[x05]", true, {"*** Unknown error ***"}},
                       ErrorCase{"[x00]", true, {}}, ErrorCase{"[x]", true, {}},
                       ErrorCase{"[1201]", false, {}}, ErrorCase{"", false, {}}));
-
-using FelicaFindTagsTest = testing::ProtocolFixture;
-
-TEST_F(FelicaFindTagsTest, PollsOneSlotAndListsTheIdms) {
-  ParamsFeliCa().numberOfSlots = "0F";
-  ParamsFeliCa().speed = "424 kb/s";
-  board.Answer("44", "[" + kResponse + "][12]");
-  std::vector<std::string> idms = {"left over"};
-  EXPECT_EQ(FindFeliCaTags(idms, 32), 0);
-  EXPECT_THAT(idms, ElementsAre(kIdm));
-  EXPECT_THAT(board.Payloads(), ElementsAre("100121", "100021011B", "F000", "F1FF", "4400"));
-  // The slot count stays as Find tags left it.
-  EXPECT_EQ(ParamsFeliCa().numberOfSlots, "00");
-  EXPECT_THAT(FeliCaCardTable(), IsEmpty());
-}
-
-TEST_F(FelicaFindTagsTest, FailsWithAnEmptyListWhenNothingCanBeSent) {
-  SetChipEnabledFlag(0);
-  std::vector<std::string> idms = {"left over"};
-  EXPECT_EQ(FindFeliCaTags(idms, 32), 1);
-  EXPECT_THAT(idms, IsEmpty());
-}
 
 }  // namespace
 }  // namespace corvex

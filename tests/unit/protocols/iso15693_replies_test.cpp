@@ -1,4 +1,5 @@
-// ISO 15693 replies: inventory slots, block data, system information and the UID search.
+// ISO 15693 replies: inventory slots, block data, system information and the UIDs of an
+// inventory answer.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -7,9 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "protocol_fixture.h"
 #include "protocols/iso15693/replies.h"
-#include "protocols/iso15693/requests.h"
 #include "recording_shell.h"
 
 namespace corvex {
@@ -175,29 +174,6 @@ TEST(ScanReplyTest, KeepsOnlyCompleteSixteenDigitUidsUpToTheMaximum) {
   EXPECT_THAT(ScanReplyUids15693(reply, 32), ElementsAre("FFFFFFFF000007E0", "BBBBBBBB000007E0"));
   EXPECT_THAT(ScanReplyUids15693(reply, 1), ElementsAre("FFFFFFFF000007E0"));
   EXPECT_THAT(ScanReplyUids15693(reply, 0), IsEmpty());
-}
-
-using ScanUidsTest = testing::ProtocolFixture;
-
-TEST_F(ScanUidsTest, SetsUpOneOutOf4AndRunsAPlainInventory) {
-  Params15693().doubleSubCarrier = 1;
-  Params15693().addressedOrOneSlot = 1;
-  Params15693().afi = "12";
-  board.Answer("14", "[E0070000FFFFFFFF,42][][E0070000AAAAAAAA,42]");
-  std::vector<std::string> uids = {"stale"};
-  EXPECT_EQ(ScanUIDs15693(uids, 1), 0);
-  EXPECT_THAT(uids, ElementsAre("FFFFFFFF000007E0"));
-  EXPECT_THAT(board.Payloads(), ElementsAre("100121", "1000210102", "F000", "F1FF", "14060100"));
-  EXPECT_EQ(Coding15693(), 0);
-  EXPECT_EQ(Params15693().afi, "12");
-  EXPECT_THAT(UidTable15693(), IsEmpty());
-}
-
-TEST_F(ScanUidsTest, FailsWhenTheSetUpCannotSend) {
-  detail::StorePortName("");
-  std::vector<std::string> uids = {"stale"};
-  EXPECT_EQ(ScanUIDs15693(uids, 32), 1);
-  EXPECT_THAT(uids, IsEmpty());
 }
 
 }  // namespace

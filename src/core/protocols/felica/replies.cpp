@@ -15,9 +15,6 @@ constexpr std::size_t kIdDigits = 16;
 
 constexpr unsigned kInvalidServicesCode = 0xA1;
 
-// Find tags polls one time slot.
-constexpr std::string_view kOneSlot = "00";
-
 }  // namespace
 
 std::optional<Card> DecodePollingResponse(std::string_view digits) {
@@ -46,16 +43,6 @@ bool ReportFeliCaFirmwareError(std::string_view reply) {
     LogMessage(FormatText(kFirmwareErrorPattern, std::string(text).c_str()));
   }
   return true;
-}
-
-int FindFeliCaTags(std::vector<std::string>& idms, std::size_t maximum, std::string* pollReply) {
-  idms.clear();
-  ParamsFeliCa().numberOfSlots = kOneSlot;
-  std::string reply;
-  if (SetProtocolFeliCa() != 0 || SendFeliCaCommand(kPolling, reply) != 0) return 1;
-  if (pollReply != nullptr) *pollReply = reply;
-  for (const Card& card : DecodePollingReply(reply, maximum)) idms.push_back(card.idm);
-  return 0;
 }
 
 }  // namespace corvex

@@ -1,5 +1,5 @@
-// FeliCa replies: the cards that answered Polling, the firmware's error report, and the IDm
-// search that the Find tags page runs. The decoders are pure.
+// FeliCa replies: the cards that answered Polling and the firmware's error report. The decoders
+// are pure; the IDm search of Find tags is in search.h.
 #pragma once
 
 #include <cstddef>
@@ -30,13 +30,5 @@ std::vector<Card> DecodePollingReply(std::string_view reply, std::size_t maximum
 // Whether the reply is the firmware's error report ("[x" and a code). Its code is logged with
 // its meaning ("*** Invalid number of services ***"), unless it is 0.
 bool ReportFeliCaFirmwareError(std::string_view reply);
-
-// Sets the protocol up (Polling with one time slot from then on) and polls; the IDms of the
-// cards that answered go into `idms`, at most `maximum` of them. Returns 1 when the set-up or
-// the send failed, else 0 (even when nothing answered). FeliCaCardTable is left alone.
-// The poll's reply goes into `pollReply` when one is given, so that a caller can tell an answer
-// from the board's error report.
-int FindFeliCaTags(std::vector<std::string>& idms, std::size_t maximum,
-                   std::string* pollReply = nullptr);
 
 }  // namespace corvex

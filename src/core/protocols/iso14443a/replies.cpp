@@ -137,15 +137,4 @@ RatsReply iso14443a::DecodeRatsReply(std::string_view reply) {
   return {RatsReply::Kind::kAts, DecodeAts(digits)};
 }
 
-int Find14443ATags(std::vector<std::string>& uids, std::size_t maximum, std::string* pollReply) {
-  uids.clear();
-  std::string reply;
-  if (SetProtocol14443A() != 0 || Send14443ACommand(kAnticollision, reply) != 0) return 1;
-  if (pollReply != nullptr) *pollReply = reply;
-  for (const UidEntry& entry : DecodeAnticollision(reply, maximum).uids) {
-    uids.push_back(entry.display);
-  }
-  return 0;
-}
-
 }  // namespace corvex

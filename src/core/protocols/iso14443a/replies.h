@@ -1,5 +1,5 @@
-// ISO 14443A replies: the UIDs an Anticollision found, the ATS a RATS brought, and the UID
-// search that the Find tags page runs. The decoders are pure; the page shows what they return.
+// ISO 14443A replies: the UIDs an Anticollision found and the ATS a RATS brought. The decoders
+// are pure; the page shows what they return. The UID search of Find tags is in search.h.
 #pragma once
 
 #include <cstddef>
@@ -64,14 +64,5 @@ struct RatsReply {
 RatsReply DecodeRatsReply(std::string_view reply);
 
 }  // namespace iso14443a
-
-// Sets the protocol up and runs an Anticollision; the display forms of the UIDs found go into
-// `uids`, at most `maximum` of them, groups of other lengths skipped without a word. Returns 1
-// when the set-up or the send failed, else 0 (even when nothing answered). UidTable14443A is
-// left alone.
-// The poll's reply goes into `pollReply` when one is given, so that a caller can tell an answer
-// from the board's error report.
-int Find14443ATags(std::vector<std::string>& uids, std::size_t maximum,
-                   std::string* pollReply = nullptr);
 
 }  // namespace corvex

@@ -5,7 +5,6 @@
 
 #include "link/hex_field.h"
 #include "link/reply_groups.h"
-#include "log/log.h"
 #include "text/format_text.h"
 
 namespace corvex {
@@ -80,17 +79,6 @@ RequestAnswers iso14443b::DecodeRequestReply(std::string_view reply, std::size_t
     if (auto atqb = DecodeATQB(group.value)) answers.cards.push_back(std::move(*atqb));
   }
   return answers;
-}
-
-int Find14443BTags(std::vector<std::string>& pupis, std::size_t maximum, std::string* pollReply) {
-  pupis.clear();
-  std::string reply;
-  if (SetProtocol14443B() != 0 || Send14443BCommand(kRequest, reply) != 0) return 1;
-  if (pollReply != nullptr) *pollReply = reply;
-  const RequestAnswers answers = DecodeRequestReply(reply, maximum);
-  for (int logged = 0; logged < answers.shortAnswers; ++logged) LogMessage(kShortReplyMessage);
-  for (const Atqb& card : answers.cards) pupis.push_back(card.pupi);
-  return 0;
 }
 
 }  // namespace corvex

@@ -1,5 +1,5 @@
-// ISO 14443B replies: the ATQBs that Request and Wake up bring, the texts a page shows for one,
-// and the PUPI search that the Find tags page runs. The decoders are pure.
+// ISO 14443B replies: the ATQBs that Request and Wake up bring and the texts a page shows for
+// one. The decoders are pure; the PUPI search of Find tags is in search.h.
 #pragma once
 
 #include <cstddef>
@@ -51,14 +51,5 @@ struct RequestAnswers {
 RequestAnswers DecodeRequestReply(std::string_view reply, std::size_t maximum = kMaxCards);
 
 }  // namespace iso14443b
-
-// Sets the protocol up and runs a Request; the PUPIs of the cards that answered go into
-// `pupis`, at most `maximum` of them, each answer of another length logged as kShortReplyMessage.
-// Returns 1 when the set-up or the send failed, else 0 (even when nothing answered). AtqbTable
-// is left alone.
-// The poll's reply goes into `pollReply` when one is given, so that a caller can tell an answer
-// from the board's error report.
-int Find14443BTags(std::vector<std::string>& pupis, std::size_t maximum,
-                   std::string* pollReply = nullptr);
 
 }  // namespace corvex

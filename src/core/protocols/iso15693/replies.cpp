@@ -8,7 +8,6 @@
 #include "link/hex_field.h"
 #include "link/reply_groups.h"
 #include "log/log.h"
-#include "protocols/iso15693/requests.h"
 #include "registers/rssi.h"
 #include "text/format_text.h"
 
@@ -209,22 +208,6 @@ std::vector<std::string> ScanReplyUids15693(std::string_view reply, std::size_t 
     }
   }
   return uids;
-}
-
-int ScanUIDs15693(std::vector<std::string>& uids, std::size_t maximum, std::string* pollReply) {
-  uids.clear();
-  Iso15693Params& params = Params15693();
-  params.doubleSubCarrier = 0;
-  params.highDataRate = 1;
-  params.inventory = 1;
-  params.selectOrAfi = 0;
-  params.addressedOrOneSlot = 0;
-  params.option = 0;
-  std::string reply;
-  if (SetProtocol15693(0) != 0 || Send15693Command(kInventory15693, reply) != 0) return 1;
-  if (pollReply != nullptr) *pollReply = reply;
-  uids = ScanReplyUids15693(reply, maximum);
-  return 0;
 }
 
 }  // namespace corvex

@@ -1,6 +1,6 @@
 // ISO 15693 replies: what the board's answers to Inventory, the block reads and Get System Info
-// say, and the UID search that the Find tags page runs. The decoders are pure; the page shows
-// what they return.
+// say, and the UIDs of the page's last inventory. The decoders are pure; the page shows what they
+// return. The UID search of Find tags is in search.h.
 #pragma once
 
 #include <cstddef>
@@ -86,13 +86,5 @@ void SetUidTable15693(std::vector<std::string> uids);
 
 // The 16-digit UIDs of an inventory answer in display order, at most `maximum` of them.
 std::vector<std::string> ScanReplyUids15693(std::string_view reply, std::size_t maximum);
-
-// A plain inventory (1 out of 4, high data rate, 16 slots) into `uids`, at most `maximum` of
-// them. Returns 1 when the set-up or the send failed, else 0 (even when nothing answered).
-// Leaves the protocol set up for 1 out of 4.
-// The poll's reply goes into `pollReply` when one is given, so that a caller can tell an answer
-// from the board's error report.
-int ScanUIDs15693(std::vector<std::string>& uids, std::size_t maximum,
-                  std::string* pollReply = nullptr);
 
 }  // namespace corvex
