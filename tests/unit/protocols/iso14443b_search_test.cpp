@@ -23,7 +23,8 @@ constexpr const char* kOneApplication = "501122334400000001008111";
 using Iso14443bFindTagsTest = testing::ProtocolFixture;
 
 TEST_F(Iso14443bFindTagsTest, SetsTheProtocolUpAndListsThePupisOfTheAtqbs) {
-  board.Answer("B0", std::string("[5011]") + "[" + kOneApplication + "][50AABBCCDD00000001008111]");
+  board.Answer(
+      "B0", std::string("[5011][").append(kOneApplication).append("][50AABBCCDD00000001008111]"));
   std::vector<std::string> pupis = {"left over"};
   EXPECT_EQ(Find14443BTags(pupis, 32), 0);
   EXPECT_THAT(pupis, ElementsAre("11223344", "AABBCCDD"));
