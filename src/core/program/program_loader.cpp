@@ -222,11 +222,11 @@ void ProgramLoader::ReadLine(Source& source, int depth, std::string text, int nu
   std::string word;
   if (!Word(cursor, word, "command", number)) return;
   const int keyword = FindKeyword(word, TestKeywords);
-  if (keyword == -2) {
+  if (keyword == kCommentWord) {
     Store(source, std::move(text), number);
     return;
   }
-  if (keyword == -1) {
+  if (keyword == kNoKeyword) {
     const ModuleCommandHandler handler = CurrentHandler();
     if (handler == nullptr) {
       LineError(kInvalidProgramKeywordMessage, word.c_str(), Path(), number);

@@ -14,9 +14,6 @@ namespace corvex {
 // The values of every module's "set power" line; positions are the half power values.
 inline constexpr std::array<std::string_view, 2> kPowerOptions = {"full", "half"};
 
-// What FindKeyword and LineReader::Command return for a word starting with '#'.
-inline constexpr int kCommentWord = -2;
-
 // The operands of a module's "flag NAME VALUE" line.
 struct FlagOperands {
   int flag;   // the index of NAME in the module's flag names
@@ -35,7 +32,7 @@ class LineReader {
       : cursor_(line), fileName_(fileName), lineNumber_(lineNumber) {}
 
   // The line's first word looked up in the module's `keywords`: its index, kCommentWord for a
-  // comment line (nothing to do), -1 after showing what was missing or wrong.
+  // comment line (nothing to do), kNoKeyword after showing what was missing or wrong.
   int Command(KeywordTable keywords);
 
   // The next word into `word`; false after showing the "Short" text naming `what`.

@@ -382,7 +382,9 @@ void CTabNFC::OnNfcConnect() {
     return;
   }
 
-  const auto protocolSet = [] { return NfcProtocolState() != -1 && ProtocolChangedFlag() == 0; };
+  const auto protocolSet = [] {
+    return NfcProtocolState() != kProtocolNotSet && ProtocolChangedFlag() == 0;
+  };
   if (!protocolSet()) {
     OnSetNfcProtocol();
     // A set-up that failed has said why.
@@ -600,7 +602,7 @@ void CTabNFC::OnSendFile() {
   NfcParams().fileName = fileToSend_;
   // The summary lines in the log say how the transfer went.
   std::string status;
-  if (SendNfcFile(*display_, status) == 9) {
+  if (SendNfcFile(*display_, status) == kNfcFileNotOpened) {
     ShowMessage(std::string(nfc::kCanNotOpenMessage) + fileToSend_);
   }
 }
