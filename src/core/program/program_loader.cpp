@@ -21,28 +21,14 @@
 #include "script/program_store.h"
 #include "script/tokens.h"
 #include "shell/shell.h"
+#include "text/blanks.h"
 #include "text/format_text.h"
 
 namespace corvex {
 namespace {
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool StartsWithDigit(std::string_view word) {
   return !word.empty() && word.front() >= '0' && word.front() <= '9';
-}
-
-std::string_view SkipBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  return text;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  text = SkipBlanks(text);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 // A stored line: trimmed, and cut at a '#' after its first character (quotes do not protect it).

@@ -25,19 +25,11 @@
 #include "script/program_store.h"
 #include "script/tokens.h"
 #include "shell/shell.h"
+#include "text/blanks.h"
 #include "text/format_text.h"
 
 namespace corvex {
 namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view SkipBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  return text;
-}
 
 // The next word (see TakeWord), "" when none is left.
 std::string NextWord(std::string_view& cursor) {

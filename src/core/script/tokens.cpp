@@ -4,14 +4,11 @@
 #include <utility>
 
 #include "link/hex_field.h"
+#include "text/blanks.h"
 #include "text/format_text.h"
 
 namespace corvex {
 namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
