@@ -136,7 +136,9 @@ class ProgramLoader {
   void DefineLabel(const Source& source, std::string_view operands, int number);
   bool Reference(const Source& source, const std::string& label, int number,
                  const char* fullMessage);
-  void Store(Source& source, std::string text, int number);
+  // Stores a line with its keyword (kNoKeyword for a module line, kCommentWord for a comment)
+  // and where its operands start.
+  void Store(Source& source, std::string text, int number, int keyword, std::size_t operandsAt = 0);
   void EndLoad();
 
   // Reads the next word of `cursor` (see NextToken); false after showing the "Short" text.
@@ -209,7 +211,7 @@ void ProgramLoader::ReadLine(Source& source, int depth, std::string text, int nu
   if (!Word(cursor, word, "command", number)) return;
   const int keyword = FindKeyword(word, TestKeywords);
   if (keyword == kCommentWord) {
-    Store(source, std::move(text), number);
+    Store(source, std::move(text), number, keyword);
     return;
   }
   if (keyword == kNoKeyword) {
@@ -219,7 +221,7 @@ void ProgramLoader::ReadLine(Source& source, int depth, std::string text, int nu
       return;
     }
     if (handler(0, text, path_, number, scratch_) != 0) ++result_.refusedModuleLines;
-    Store(source, std::move(text), number);
+    Store(source, std::move(text), number, keyword);
     return;
   }
   if (keyword == kIncludeKeyword) {
@@ -239,7 +241,7 @@ void ProgramLoader::ReadLine(Source& source, int depth, std::string text, int nu
     LineError(kWordTooLongMessage, Path(), number);
     return;
   }
-  Store(source, std::move(text), number);
+  Store(source, std::move(text), number, keyword, operandsAt);
 }
 
 // An "info" text ending in '+' goes on in the next physical line, which keeps its comments and
@@ -545,14 +547,15 @@ bool ProgramLoader::Reference(const Source& source, const std::string& label, in
   return true;
 }
 
-void ProgramLoader::Store(Source& source, std::string text, int number) {
+void ProgramLoader::Store(Source& source, std::string text, int number, int keyword,
+                          std::size_t operandsAt) {
   if (program_.lines.size() >= kMaxProgramLines) {
     LineMessage(std::string(kHugeProgramMessage), false);
     result_.errors = 1;
     source.stopped = true;
     return;
   }
-  program_.lines.push_back({std::move(text), source.fileIndex, number});
+  program_.lines.push_back({std::move(text), source.fileIndex, number, keyword, operandsAt});
 }
 
 void ProgramLoader::EndLoad() {
