@@ -14,7 +14,7 @@ bool Session::ChoosePort() const {
     SetPortName(*options_.port);
     return true;
   }
-  if (AutoDetectPort() == 1) return true;
+  if (AutoDetectPort() == kPortFound) return true;
   std::cerr << "corvex-cli: no board found on " << SearchedPortsText() << '\n';
   return false;
 }

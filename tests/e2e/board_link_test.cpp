@@ -56,7 +56,7 @@ class BoardLinkTest : public ::testing::Test {
 TEST_F(BoardLinkTest, SearchTakesTheHighestBoardAndLogsEveryNameTried) {
   testing::BoardProcess low(dir.Path(), 3, {"--trace", "com3.trace"});
   testing::BoardProcess high(dir.Path(), 7, {"--trace", "com7.trace"});
-  EXPECT_EQ(AutoDetectPort(), 1);
+  EXPECT_EQ(AutoDetectPort(), kPortFound);
   EXPECT_EQ(PortName(), "COM7");
   EXPECT_EQ(HiddenPortList().selected, 6);
   const auto log = FileLog();
@@ -83,7 +83,7 @@ TEST_F(BoardLinkTest, SearchSkipsSilentPortsAndOtherDevices) {
   std::thread answerer([&stranger] {
     if (!stranger.Receive(5000).empty()) stranger.Send("READY 4.2\r\n");
   });
-  EXPECT_EQ(AutoDetectPort(), 1);
+  EXPECT_EQ(AutoDetectPort(), kPortFound);
   answerer.join();
   EXPECT_EQ(PortName(), "COM2");
   const auto log = FileLog();
@@ -95,18 +95,18 @@ TEST_F(BoardLinkTest, SearchSkipsSilentPortsAndOtherDevices) {
 }
 
 TEST_F(BoardLinkTest, FailedSearchKeepsThePortNameAndShowsNothing) {
-  EXPECT_EQ(AutoDetectPort(), 0);
+  EXPECT_EQ(AutoDetectPort(), kNoPortFound);
   EXPECT_EQ(PortName(), "");
   EXPECT_THAT(shell.boxes, IsEmpty());
   EXPECT_EQ(FileLog().size(), 13U);
   EXPECT_EQ(FileLog().back(), "COM0");
 
   testing::BoardProcess board(dir.Path(), 0);
-  EXPECT_EQ(AutoDetectPort(), 1) << "COM0 is tried too";
+  EXPECT_EQ(AutoDetectPort(), kPortFound) << "COM0 is tried too";
   EXPECT_EQ(PortName(), "COM0");
   EXPECT_EQ(HiddenPortList().items.back(), "COM0");
   board.Stop();
-  EXPECT_EQ(RedetectPort(), 0);
+  EXPECT_EQ(RedetectPort(), kNoPortFound);
   EXPECT_EQ(PortName(), "COM0");
 }
 
@@ -114,7 +114,7 @@ TEST_F(BoardLinkTest, DisabledChipRefusesEveryProbe) {
   testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
   testing::BoardProcess other(dir.Path(), 8, {"--trace", "trace8"});
   SetChipEnabledFlag(0);
-  EXPECT_EQ(AutoDetectPort(), 0);
+  EXPECT_EQ(AutoDetectPort(), kNoPortFound);
   EXPECT_THAT(shell.BoxTexts(), ElementsAre("Enable MXD5230", "Enable MXD5230"));
   EXPECT_EQ(dir.ReadFile("trace") + dir.ReadFile("trace8"), "");
 }

@@ -29,6 +29,7 @@
 #include "chip/special_functions.h"
 #include "interactive_process.h"
 #include "link/link.h"
+#include "link/port_search.h"
 #include "log/log.h"
 #include "main_window_fixture.h"
 #include "pages/tab15693.h"
@@ -103,13 +104,22 @@ TEST_F(MainWindowTest, OpensWithoutABoardAndLaterCommandsAskForAPort) {
   EXPECT_EQ(pane.front(), "COM12");
   ASSERT_GE(pane.size(), 2U);
   EXPECT_EQ(pane[pane.size() - 2], "COM0");
-  EXPECT_EQ(pane.back(), "No board found on COM0 to COM12");
+  EXPECT_EQ(pane.back(), "No board found on COM12 to COM0");
   EXPECT_EQ(std::count(pane.begin(), pane.end(), pane.back()), 1);
   EXPECT_TRUE(boxes.shown.empty());
 
   ClickMain(gui::kUpdateId);
   EXPECT_THAT(boxes.Texts(), ElementsAre("Select serial port"));
   EXPECT_EQ(boxes.shown.front().caption, "corvex");
+}
+
+// Started with a search list (--search), the window names only the ports it asked.
+TEST_F(MainWindowTest, WithoutABoardItNamesOnlyThePortsOfTheSearchList) {
+  LimitPortSearch({3, 5});
+  OpenMainWindow();
+  EXPECT_EQ(PortName(), "");
+  EXPECT_THAT(PaneLog(), ElementsAre("COM5", "COM3", "No board found on COM5, COM3"));
+  EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST_F(MainWindowTest, ExitSendsTheExitTextUnframedAndClosesTheLogFile) {

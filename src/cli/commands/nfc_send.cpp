@@ -118,7 +118,8 @@ int RunNfcSend(const NfcSendRequest& request, Session& session) {
   NfcParams().fileName = request.path;
   std::string status;
   const int result = SendNfcFile(view, status);
-  if (result == 9) std::cerr << "corvex-cli: " << nfc::kCanNotOpenMessage << request.path << '\n';
+  if (result == kNfcFileNotOpened)
+    std::cerr << "corvex-cli: " << nfc::kCanNotOpenMessage << request.path << '\n';
   // Stopped: nothing more is sent, not even the link's end.
   if (StopSignals::Requested()) return interrupted();
   DisconnectNfcTarget();

@@ -17,6 +17,7 @@
 #include "program/program_loader.h"
 #include "reports/reports.h"
 #include "shell/shell.h"
+#include "text/blanks.h"
 #include "text/format_text.h"
 
 namespace corvex {
@@ -44,8 +45,6 @@ Bits SignalMask(std::size_t signals) {
 bool IsHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
-
-bool IsBlankChar(char c) { return c == ' ' || c == '\t'; }
 
 // Reads one line at a time, its line end (LF or CR LF) removed, counting lines.
 class PatternFile {
@@ -90,7 +89,7 @@ class PatternFile {
 // the conversion skips it, so a typo would otherwise pass unseen. 0 when there is none.
 char FirstNonHexCharacter(std::string_view text) {
   for (const char c : text) {
-    if (!IsHexDigit(c) && !IsBlankChar(c)) return c;
+    if (!IsHexDigit(c) && !IsSpaceOrTab(c)) return c;
   }
   return 0;
 }

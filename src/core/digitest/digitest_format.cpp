@@ -4,12 +4,12 @@
 #include <array>
 #include <utility>
 
+#include "text/blanks.h"
 #include "text/format_text.h"
 
 namespace corvex {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 int HexValue(char c) {
@@ -19,22 +19,11 @@ int HexValue(char c) {
   return -1;
 }
 
-std::string_view SkipBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  return text;
-}
-
-std::string_view TrimEnd(std::string_view text) {
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-std::string_view Trim(std::string_view text) { return TrimEnd(SkipBlanks(text)); }
-
 // A '#' starts a comment to the end of the line.
 std::string_view CutComment(std::string_view text) {
   const std::size_t hash = text.find('#');
-  return TrimEnd(hash == std::string_view::npos ? text : text.substr(0, hash));
+  return TrimTrailingBlanks(hash == std::string_view::npos ? text : text.substr(0, hash),
+                            IsBlankInLine);
 }
 
 constexpr std::string_view kDirectiveStart = "#>>";
@@ -55,7 +44,7 @@ int TakeNumber(std::string_view& cursor) {
 
 std::string_view TakeWordUpToBlank(std::string_view& cursor) {
   std::size_t end = 0;
-  while (end < cursor.size() && !IsBlank(cursor[end])) ++end;
+  while (end < cursor.size() && !IsBlankInLine(cursor[end])) ++end;
   const std::string_view word = cursor.substr(0, end);
   cursor.remove_prefix(end);
   return word;
@@ -64,11 +53,11 @@ std::string_view TakeWordUpToBlank(std::string_view& cursor) {
 }  // namespace
 
 PatternLine ClassifyPatternLine(std::string_view line) {
-  const std::string_view text = SkipBlanks(line);
+  const std::string_view text = SkipBlanks(line, IsBlankInLine);
   if (text.starts_with('#')) {
     return {
         text.starts_with(kDirectiveStart) ? PatternLineKind::kDirective : PatternLineKind::kComment,
-        TrimEnd(text)};
+        TrimTrailingBlanks(text, IsBlankInLine)};
   }
   const std::string_view content = CutComment(text);
   if (content.empty()) return {PatternLineKind::kSkip, content};
@@ -76,17 +65,18 @@ PatternLine ClassifyPatternLine(std::string_view line) {
   switch (first) {
     case '>':
       if (content.starts_with(kIncludeWord)) {
-        return {PatternLineKind::kInclude, Trim(content.substr(kIncludeWord.size()))};
+        return {PatternLineKind::kInclude,
+                TrimBlanks(content.substr(kIncludeWord.size()), IsBlankInLine)};
       }
       return {PatternLineKind::kInvalid, content};
     case ':':
-      return {PatternLineKind::kNames, Trim(content.substr(1))};
+      return {PatternLineKind::kNames, TrimBlanks(content.substr(1), IsBlankInLine)};
     case '.':
-      return {PatternLineKind::kPinTypes, Trim(content.substr(1))};
+      return {PatternLineKind::kPinTypes, TrimBlanks(content.substr(1), IsBlankInLine)};
     case ',':
-      return {PatternLineKind::kMask, Trim(content.substr(1))};
+      return {PatternLineKind::kMask, TrimBlanks(content.substr(1), IsBlankInLine)};
     case '$':
-      return {PatternLineKind::kBodyEnd, Trim(content.substr(1))};
+      return {PatternLineKind::kBodyEnd, TrimBlanks(content.substr(1), IsBlankInLine)};
     default:
       break;
   }
@@ -131,7 +121,8 @@ std::vector<std::string> SplitSignalNames(std::string_view text) {
   std::size_t start = 0;
   while (true) {
     const std::size_t end = text.find_first_of(",;", start);
-    names.emplace_back(Trim(text.substr(start, end == std::string_view::npos ? end : end - start)));
+    names.emplace_back(TrimBlanks(
+        text.substr(start, end == std::string_view::npos ? end : end - start), IsBlankInLine));
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
@@ -150,10 +141,10 @@ Directive ParseDirective(std::string_view commentLine) {
        {"Tolerances:", DirectiveKind::kTolerances}}};
   std::string_view rest = commentLine;
   if (rest.starts_with(kDirectiveStart)) rest.remove_prefix(kDirectiveStart.size());
-  rest = SkipBlanks(rest);
+  rest = SkipBlanks(rest, IsBlankInLine);
   for (const auto& entry : kKeywords) {
     if (rest.starts_with(entry.keyword)) {
-      return {entry.kind, Trim(rest.substr(entry.keyword.size()))};
+      return {entry.kind, TrimBlanks(rest.substr(entry.keyword.size()), IsBlankInLine)};
     }
   }
   return {DirectiveKind::kInvalid, rest};
@@ -168,7 +159,7 @@ std::optional<std::vector<Tolerance>> ParseTolerances(std::string_view list,
     error = std::move(message);
     return std::nullopt;
   };
-  std::string_view cursor = SkipBlanks(list);
+  std::string_view cursor = SkipBlanks(list, IsBlankInLine);
   while (!cursor.empty()) {
     if (!IsDigit(cursor.front()))
       return fail(FormatText(kDigitExpectedMessage, std::string(cursor).c_str()));
@@ -181,9 +172,9 @@ std::optional<std::vector<Tolerance>> ParseTolerances(std::string_view list,
         return fail(FormatText(kDigitExpectedMessage, std::string(cursor).c_str()));
       group.after = TakeNumber(cursor);
     }
-    if (!cursor.empty() && !IsBlank(cursor.front()))
+    if (!cursor.empty() && !IsBlankInLine(cursor.front()))
       return fail(FormatText(kSpaceExpectedMessage, std::string(cursor).c_str()));
-    cursor = SkipBlanks(cursor);
+    cursor = SkipBlanks(cursor, IsBlankInLine);
     bool anyName = false;
     while (!cursor.empty() && !IsDigit(cursor.front())) {
       const std::string_view name = TakeWordUpToBlank(cursor);
@@ -194,7 +185,7 @@ std::optional<std::vector<Tolerance>> ParseTolerances(std::string_view list,
       tolerances[index] = group;
       named[index] = true;
       anyName = true;
-      cursor = SkipBlanks(cursor);
+      cursor = SkipBlanks(cursor, IsBlankInLine);
     }
     if (anyName) continue;
     if (!cursor.empty())

@@ -105,10 +105,10 @@ int AutoDetectPort() {
     if (found) {
       SetPortName(name);
       LogMessage(kPortFoundMessage, ShowFramesFlag() == 0 ? 1 : 0);
-      return 1;
+      return kPortFound;
     }
   }
-  return 0;
+  return kNoPortFound;
 }
 
 int RedetectPort() {

@@ -34,11 +34,15 @@ void LimitPortSearch(std::vector<int> numbers);
 // The ports the search asks, as messages name them: "COM12 to COM0", or "COM5, COM3".
 std::string SearchedPortsText();
 
-// Returns 1 when the board was found (and the port name set), 0 otherwise; the probing port is
-// closed again either way.
+// AutoDetectPort's results.
+inline constexpr int kPortFound = 1;
+inline constexpr int kNoPortFound = 0;
+
+// Returns kPortFound when the board was found (and the port name set), kNoPortFound otherwise;
+// the probing port is closed again either way.
 int AutoDetectPort();
 
-// Closes the link's port and searches again.
+// Closes the link's port and searches again; AutoDetectPort's result.
 int RedetectPort();
 
 // Makes `name` the link's port and selects it in the hidden port list.

@@ -21,28 +21,14 @@
 #include "script/program_store.h"
 #include "script/tokens.h"
 #include "shell/shell.h"
+#include "text/blanks.h"
 #include "text/format_text.h"
 
 namespace corvex {
 namespace {
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 bool StartsWithDigit(std::string_view word) {
   return !word.empty() && word.front() >= '0' && word.front() <= '9';
-}
-
-std::string_view SkipBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  return text;
-}
-
-std::string_view TrimBlanks(std::string_view text) {
-  text = SkipBlanks(text);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
 }
 
 // A stored line: trimmed, and cut at a '#' after its first character (quotes do not protect it).
@@ -150,7 +136,9 @@ class ProgramLoader {
   void DefineLabel(const Source& source, std::string_view operands, int number);
   bool Reference(const Source& source, const std::string& label, int number,
                  const char* fullMessage);
-  void Store(Source& source, std::string text, int number);
+  // Stores a line with its keyword (kNoKeyword for a module line, kCommentWord for a comment)
+  // and where its operands start.
+  void Store(Source& source, std::string text, int number, int keyword, std::size_t operandsAt = 0);
   void EndLoad();
 
   // Reads the next word of `cursor` (see NextToken); false after showing the "Short" text.
@@ -222,18 +210,18 @@ void ProgramLoader::ReadLine(Source& source, int depth, std::string text, int nu
   std::string word;
   if (!Word(cursor, word, "command", number)) return;
   const int keyword = FindKeyword(word, TestKeywords);
-  if (keyword == -2) {
-    Store(source, std::move(text), number);
+  if (keyword == kCommentWord) {
+    Store(source, std::move(text), number, keyword);
     return;
   }
-  if (keyword == -1) {
+  if (keyword == kNoKeyword) {
     const ModuleCommandHandler handler = CurrentHandler();
     if (handler == nullptr) {
       LineError(kInvalidProgramKeywordMessage, word.c_str(), Path(), number);
       return;
     }
     if (handler(0, text, path_, number, scratch_) != 0) ++result_.refusedModuleLines;
-    Store(source, std::move(text), number);
+    Store(source, std::move(text), number, keyword);
     return;
   }
   if (keyword == kIncludeKeyword) {
@@ -253,7 +241,7 @@ void ProgramLoader::ReadLine(Source& source, int depth, std::string text, int nu
     LineError(kWordTooLongMessage, Path(), number);
     return;
   }
-  Store(source, std::move(text), number);
+  Store(source, std::move(text), number, keyword, operandsAt);
 }
 
 // An "info" text ending in '+' goes on in the next physical line, which keeps its comments and
@@ -559,14 +547,15 @@ bool ProgramLoader::Reference(const Source& source, const std::string& label, in
   return true;
 }
 
-void ProgramLoader::Store(Source& source, std::string text, int number) {
+void ProgramLoader::Store(Source& source, std::string text, int number, int keyword,
+                          std::size_t operandsAt) {
   if (program_.lines.size() >= kMaxProgramLines) {
     LineMessage(std::string(kHugeProgramMessage), false);
     result_.errors = 1;
     source.stopped = true;
     return;
   }
-  program_.lines.push_back({std::move(text), source.fileIndex, number});
+  program_.lines.push_back({std::move(text), source.fileIndex, number, keyword, operandsAt});
 }
 
 void ProgramLoader::EndLoad() {

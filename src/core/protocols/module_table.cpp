@@ -35,7 +35,7 @@ const std::array<ModuleEntry, 8>& ModuleTable() { return kModuleTable; }
 
 int FindModule(std::string_view name) {
   const int index = FindKeyword(name, kModuleNames);
-  return index < 0 ? -1 : index;
+  return index < 0 ? kNoKeyword : index;
 }
 
 }  // namespace corvex

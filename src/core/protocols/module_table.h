@@ -11,8 +11,8 @@ namespace corvex {
 
 const std::array<ModuleEntry, 8>& ModuleTable();
 
-// The row of ModuleTable() named `name` (exact, case-sensitive), -1 for a name that is no module
-// (a word starting with '#' included). Shared by the loader, the runner and corvex-cli.
+// The row of ModuleTable() named `name` (exact, case-sensitive), kNoKeyword for a name that is no
+// module (a word starting with '#' included). Shared by the loader, the runner and corvex-cli.
 int FindModule(std::string_view name);
 
 }  // namespace corvex

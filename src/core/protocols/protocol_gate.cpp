@@ -25,7 +25,8 @@ int ExpertModeFlag() { return State().expertMode; }
 void SetExpertModeFlag(int expert) { State().expertMode = expert; }
 
 bool ProtocolGateOpen(int protocolState) {
-  return State().expertMode != 0 || (protocolState != -1 && State().protocolChanged == 0);
+  return State().expertMode != 0 ||
+         (protocolState != kProtocolNotSet && State().protocolChanged == 0);
 }
 
 bool PassProtocolGate(int protocolState) {

@@ -17,8 +17,11 @@ void SetExpertModeFlag(int expert);
 // The refusal of every protocol module whose commands the gate holds back.
 inline constexpr std::string_view kSetProtocolMessage = "Please, set Protocol";
 
-// Whether a module may send: its protocol state is -1 until its first Set Protocol, and a tab
-// switch since then closes the gate again; expert mode keeps it open regardless.
+// A module's protocol state before its first Set Protocol.
+inline constexpr int kProtocolNotSet = -1;
+
+// Whether a module may send: its protocol state is kProtocolNotSet until its first Set Protocol,
+// and a tab switch since then closes the gate again; expert mode keeps it open regardless.
 bool ProtocolGateOpen(int protocolState);
 
 // ProtocolGateOpen for a command about to go out: a closed gate is logged (kSetProtocolMessage).

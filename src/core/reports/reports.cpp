@@ -93,13 +93,11 @@ bool ErrorsTableExists() {
 bool ProgramWritesReports(const ProgramStore& program) {
   if (ReportEnabled()) return true;
   return std::any_of(program.lines.begin(), program.lines.end(), [](const ProgramLine& line) {
-    std::string_view cursor = line.text;
-    std::string keyword;
+    std::string_view operands = line.Operands();
     std::string operand;
-    TakeWord(cursor, keyword);
-    TakeWord(cursor, operand);
-    return keyword == TestKeywords.at(kReportKeyword) || keyword == TestKeywords.at(kXcelKeyword) ||
-           (keyword == TestKeywords.at(kSampleKeyword) && operand.starts_with("print"));
+    TakeWord(operands, operand);
+    return line.keyword == kReportKeyword || line.keyword == kXcelKeyword ||
+           (line.keyword == kSampleKeyword && operand.starts_with("print"));
   });
 }
 

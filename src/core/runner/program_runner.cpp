@@ -25,19 +25,11 @@
 #include "script/program_store.h"
 #include "script/tokens.h"
 #include "shell/shell.h"
+#include "text/blanks.h"
 #include "text/format_text.h"
 
 namespace corvex {
 namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-std::string_view SkipBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  return text;
-}
 
 // The next word (see TakeWord), "" when none is left.
 std::string NextWord(std::string_view& cursor) {
@@ -76,7 +68,7 @@ class ProgramRun {
 
   void AnnounceFiles();
   void EndFiles();
-  Flow RunLine(const std::string& text);
+  Flow RunLine(const ProgramLine& line);
   Flow Execute(int keyword, std::string_view operands);
   Flow RunModuleLine(const std::string& text);
   Flow RunContinue(std::string_view operands);
@@ -142,7 +134,7 @@ RunResult ProgramRun::Run() {
     const ProgramLine& line = program_.lines[static_cast<std::size_t>(index_)];
     shell_.ProgramLineStarted(program_.files[static_cast<std::size_t>(line.fileIndex)].path,
                               line.lineNumber);
-    if (RunLine(line.text) == Flow::kStop) break;
+    if (RunLine(line) == Flow::kStop) break;
     EndFiles();
   }
   // A stop request ends the run once the line under way is done; that line is where it
@@ -190,19 +182,16 @@ void ProgramRun::EndFiles() {
   }
 }
 
-ProgramRun::Flow ProgramRun::RunLine(const std::string& text) {
-  if (text.starts_with('#')) {
-    LogMessage(std::string(kLineEchoPrefix) + text);
+ProgramRun::Flow ProgramRun::RunLine(const ProgramLine& line) {
+  if (line.keyword == kCommentWord) {
+    LogMessage(std::string(kLineEchoPrefix) + line.text);
     return Flow::kNext;
   }
-  std::string_view cursor = SkipBlanks(text);
-  const int keyword = FindKeyword(NextWord(cursor), TestKeywords);
-  if (keyword < 0) return RunModuleLine(text);
+  if (line.keyword == kNoKeyword) return RunModuleLine(line.text);
 
-  LogMessage(std::string(kLineEchoPrefix) + text);
-  const std::string_view operands = SkipBlanks(cursor);
-  const Flow flow = Execute(keyword, operands);
-  if (keyword != kMathKeyword) previousKeyword_ = keyword;
+  LogMessage(std::string(kLineEchoPrefix) + line.text);
+  const Flow flow = Execute(line.keyword, line.Operands());
+  if (line.keyword != kMathKeyword) previousKeyword_ = line.keyword;
   return flow;
 }
 

@@ -16,7 +16,7 @@ constexpr std::array<std::string_view, 2> kFlagValues = {"0", "1"};
 
 int LineReader::Command(KeywordTable keywords) {
   std::string word;
-  if (!Next(word, "command")) return -1;
+  if (!Next(word, "command")) return kNoKeyword;
   if (FindKeyword(word, keywords) == kCommentWord) return kCommentWord;
   return Find(word, keywords, kInvalidKeywordMessage);
 }

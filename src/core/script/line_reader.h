@@ -14,9 +14,6 @@ namespace corvex {
 // The values of every module's "set power" line; positions are the half power values.
 inline constexpr std::array<std::string_view, 2> kPowerOptions = {"full", "half"};
 
-// What FindKeyword and LineReader::Command return for a word starting with '#'.
-inline constexpr int kCommentWord = -2;
-
 // The operands of a module's "flag NAME VALUE" line.
 struct FlagOperands {
   int flag;   // the index of NAME in the module's flag names
@@ -35,7 +32,7 @@ class LineReader {
       : cursor_(line), fileName_(fileName), lineNumber_(lineNumber) {}
 
   // The line's first word looked up in the module's `keywords`: its index, kCommentWord for a
-  // comment line (nothing to do), -1 after showing what was missing or wrong.
+  // comment line (nothing to do), kNoKeyword after showing what was missing or wrong.
   int Command(KeywordTable keywords);
 
   // The next word into `word`; false after showing the "Short" text naming `what`.
@@ -60,26 +57,41 @@ class LineReader {
   int errorCount_ = 0;
 };
 
-// A "flag" line: checked, and at run time (execute 1) its value stored in the parameter of
-// `params` that the flag's position in `names` gives. Returns 0, or 1 after showing what was
-// wrong.
+// The names of a table's rows, in their order: the words a line may give.
+template <typename Row, std::size_t Count>
+constexpr std::array<std::string_view, Count> NamesOf(const std::array<Row, Count>& rows) {
+  std::array<std::string_view, Count> names{};
+  for (std::size_t index = 0; index < Count; ++index) names[index] = rows[index].name;
+  return names;
+}
+
+// A flag a "flag" line names, and the parameter that takes its value.
+template <typename Params>
+struct FlagRule {
+  std::string_view name;
+  int Params::*parameter;
+};
+
+// A "flag" line: checked, and at run time (execute 1) its value stored in the parameter of the
+// rule the line names. Returns 0, or 1 after showing what was wrong.
 template <typename Params, std::size_t Count>
 int HandleFlagLine(int execute, LineReader& reader,
-                   const std::array<std::string_view, Count>& names,
-                   const std::array<int Params::*, Count>& parameters, Params& params) {
-  const auto operands = reader.FlagLine(names);
+                   const std::array<FlagRule<Params>, Count>& rules, Params& params) {
+  const auto operands = reader.FlagLine(NamesOf(rules));
   if (!operands) return 1;
-  if (execute != 0)
-    params.*parameters.at(static_cast<std::size_t>(operands->flag)) = operands->value;
+  if (execute != 0) {
+    params.*rules.at(static_cast<std::size_t>(operands->flag)).parameter = operands->value;
+  }
   return 0;
 }
 
-// How a "set" line stores the value of one name in the module's parameters: as written in
+// How a "set" line stores the value of the name it gives in the module's parameters: as written in
 // `text` (its first `keptLength` characters), or in `option` as the position of the word among
 // `accepted` (a name with `accepted` words takes no other, reported with `invalidMessage`), or,
 // without `accepted` words, as a switch: 0 for "0", 1 for any other value.
 template <typename Params>
 struct SetRule {
+  std::string_view name;
   std::string Params::*text = nullptr;
   int Params::*option = nullptr;
   KeywordTable accepted = {};
@@ -87,12 +99,12 @@ struct SetRule {
   std::size_t keptLength = std::string::npos;
 };
 
-// A "set" line: checked, and at run time (execute 1) stored in `params` by the rule at the
-// name's position in `names`. Returns 0, or 1 after showing what was wrong.
+// A "set" line: checked, and at run time (execute 1) stored in `params` by the rule the line
+// names. Returns 0, or 1 after showing what was wrong.
 template <typename Params, std::size_t Count>
-int HandleSetLine(int execute, LineReader& reader, const std::array<std::string_view, Count>& names,
-                  const std::array<SetRule<Params>, Count>& rules, Params& params) {
-  const auto operands = reader.SetLine(names);
+int HandleSetLine(int execute, LineReader& reader, const std::array<SetRule<Params>, Count>& rules,
+                  Params& params) {
+  const auto operands = reader.SetLine(NamesOf(rules));
   if (!operands) return 1;
   const SetRule<Params>& rule = rules.at(static_cast<std::size_t>(operands->name));
   const int option =

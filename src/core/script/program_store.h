@@ -7,6 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "script/tokens.h"
+#include "text/blanks.h"
+
 namespace corvex {
 
 // Capacities of the tables; the loader refuses what would not fit.
@@ -20,6 +23,15 @@ struct ProgramLine {
   std::string text;  // trimmed, comment removed, continuation lines joined
   int fileIndex = 0;
   int lineNumber = 0;  // of the physical line it starts on, counted from 1 within its file
+  // Its TestKeywords index as the loader read it; kNoKeyword for a module line, kCommentWord
+  // for a comment.
+  int keyword = kNoKeyword;
+  std::size_t operandsAt = 0;  // where the words after the keyword start in `text`
+
+  // The words after the keyword; the whole text of a module line or a comment.
+  [[nodiscard]] std::string_view Operands() const {
+    return SkipBlanks(std::string_view(text).substr(operandsAt));
+  }
 };
 
 struct ProgramFile {

@@ -1,5 +1,7 @@
 #include "script/protocol_lines.h"
 
+#include <algorithm>
+
 namespace corvex {
 
 int HandleProtocolLine(const ProtocolLines& module, int execute, std::string_view line,
@@ -8,27 +10,21 @@ int HandleProtocolLine(const ProtocolLines& module, int execute, std::string_vie
   const int keyword = reader.Command(module.keywords);
   if (keyword == kCommentWord) return 0;
   if (keyword < 0) return 1;
-  const int flagKeywords = module.flag != nullptr ? 1 : 0;
-  const int actionCount = static_cast<int>(module.actions.size());
-  const int commandCount =
-      static_cast<int>(module.keywords.size()) - 2 - actionCount - flagKeywords;
-  if (keyword < commandCount) {
-    if (module.chooseCommand != nullptr) module.chooseCommand(keyword);
-    if (execute != 0) module.send(keyword, reply);
-    return 0;
-  }
-  if (keyword == commandCount) {
+  const std::string_view word = module.keywords[static_cast<std::size_t>(keyword)];
+  if (word == kSetProtocolKeyword) {
     if (execute != 0) module.setProtocol();
     return 0;
   }
-  if (keyword <= commandCount + actionCount) {
-    if (execute != 0) module.actions[static_cast<std::size_t>(keyword - commandCount - 1)](reply);
+  if (word == kSetKeyword) return module.set(execute, reader);
+  if (word == kFlagKeyword && module.flag != nullptr) return module.flag(execute, reader);
+  const auto action = std::ranges::find(module.actions, word, &ModuleAction::keyword);
+  if (action != module.actions.end()) {
+    if (execute != 0) action->run(reply);
     return 0;
   }
-  if (flagKeywords != 0 && keyword == commandCount + actionCount + 1) {
-    return module.flag(execute, reader);
-  }
-  return module.set(execute, reader);
+  if (module.chooseCommand != nullptr) module.chooseCommand(keyword);
+  if (execute != 0) module.send(keyword, reply);
+  return 0;
 }
 
 }  // namespace corvex

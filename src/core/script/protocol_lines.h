@@ -15,11 +15,19 @@ namespace corvex {
 
 // A command of its own that a module's line runs by its keyword alone, leaving what it has to
 // tell in the reply.
-using ModuleAction = void (*)(std::string& reply);
+struct ModuleAction {
+  std::string_view keyword;
+  void (*run)(std::string& reply);
+};
+
+inline constexpr std::string_view kSetProtocolKeyword = "set_protocol";
+inline constexpr std::string_view kFlagKeyword = "flag";
+inline constexpr std::string_view kSetKeyword = "set";
 
 struct ProtocolLines {
-  // The command keywords in command index order, then "set_protocol", then one keyword for each
-  // of `actions`, then "flag" when the module has `flag`, then "set".
+  // The command keywords in command index order, then kSetProtocolKeyword, the keyword of each of
+  // `actions`, kFlagKeyword when the module has `flag`, and kSetKeyword. A command's keyword is
+  // known by its index; every other keyword by its name.
   KeywordTable keywords;
   int (*send)(int index, std::string& reply);
   int (*setProtocol)();

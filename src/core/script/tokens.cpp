@@ -4,14 +4,11 @@
 #include <utility>
 
 #include "link/hex_field.h"
+#include "text/blanks.h"
 #include "text/format_text.h"
 
 namespace corvex {
 namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 bool IsQuote(char c) { return c == '"' || c == '\''; }
 
@@ -54,11 +51,11 @@ unsigned Combine(unsigned targetValue, unsigned maskValue, char op) {
 bool IsWordSeparator(char c) { return IsBlank(c) || c == ','; }
 
 int FindKeyword(std::string_view word, KeywordTable table) {
-  if (!word.empty() && word.front() == '#') return -2;
+  if (!word.empty() && word.front() == '#') return kCommentWord;
   for (std::size_t index = 0; index < table.size(); ++index) {
     if (table[index] == word) return static_cast<int>(index);
   }
-  return -1;
+  return kNoKeyword;
 }
 
 int NextToken(std::string_view& cursor, std::string& token, std::string_view what, int& errorCount,

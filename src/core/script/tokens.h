@@ -14,8 +14,12 @@ namespace corvex {
 // A keyword table: the index of an entry is its identity.
 using KeywordTable = std::span<const std::string_view>;
 
-// The index of `word` in `table` (exact, case-sensitive), -1 when absent, -2 for a comment
-// (a word starting with '#').
+// What FindKeyword returns for a word the table lacks, and for a word starting with '#'.
+inline constexpr int kNoKeyword = -1;
+inline constexpr int kCommentWord = -2;
+
+// The index of `word` in `table` (exact, case-sensitive), kNoKeyword when absent, kCommentWord
+// for a comment (a word starting with '#').
 int FindKeyword(std::string_view word, KeywordTable table);
 
 // Blanks (white space) and commas separate the words of a program line.

@@ -195,8 +195,8 @@ void CCorvexDlg::OnInitDialog() {
   ShowControl(kEnableChipId);
   if (namedPort_) {
     SetPortName(*namedPort_);
-  } else if (AutoDetectPort() == 0) {
-    LogNotice(FormatText(kNoBoardFoundMessage, kHighestCandidatePort));
+  } else if (AutoDetectPort() != kPortFound) {
+    LogNotice(FormatText(kNoBoardFoundMessage, SearchedPortsText().c_str()));
   }
   UpdateData(false);
 }

@@ -47,8 +47,9 @@ inline constexpr int kMainDialogResource = 102;
 // that loses 32 pixels to a panel.
 inline constexpr QSize kDefaultWindowSize{1180, 720};
 inline constexpr const char* kMainCaption = "MXD5230 EVM Control";
-// Logged once when the start-up search has found no board, with the highest port it tried.
-inline constexpr const char* kNoBoardFoundMessage = "No board found on COM0 to COM%d";
+// Logged once when the start-up search has found no board, with the ports it tried
+// (SearchedPortsText).
+inline constexpr const char* kNoBoardFoundMessage = "No board found on %s";
 
 // The IRQ status boxes from bit 0x80 down to bit 0x01, and the FIFO boxes High, Low, # Full.
 inline constexpr std::array<int, 8> kIrqBoxIds = {kIrqTxId,  kIrqRxId,       kIrqFifoId,

@@ -469,7 +469,7 @@ void CTabNFC::OnSendFile() {
   NfcParams().fileName = fileToSend_;
   // The summary lines in the log say how the transfer went.
   std::string status;
-  if (SendNfcFile(*display_, status) == 9) {
+  if (SendNfcFile(*display_, status) == kNfcFileNotOpened) {
     ShowMessage(std::string(nfc::kCanNotOpenMessage) + fileToSend_);
   }
 }

@@ -202,6 +202,26 @@ TEST_F(LoaderTest, StoresTrimmedLinesWithoutCommentsOrLabels) {
   EXPECT_EQ(Program().files[0].lastLine, 3);
 }
 
+// The runner takes each line as the loader read it: its keyword and where its operands start.
+TEST_F(LoaderTest, EachStoredLineKeepsItsKeywordAndOperands) {
+  WriteAndLoad(
+      "# note\n"
+      "send   0102 03\n"
+      "module 15693\n"
+      "inventory\n"
+      "info Ready? +\n"
+      "  go on\n");
+  std::vector<int> keywords;
+  std::vector<std::string> operands;
+  for (const ProgramLine& line : Program().lines) {
+    keywords.push_back(line.keyword);
+    operands.emplace_back(line.Operands());
+  }
+  EXPECT_THAT(keywords,
+              ElementsAre(kCommentWord, kSendKeyword, kModuleKeyword, kNoKeyword, kInfoKeyword));
+  EXPECT_THAT(operands, ElementsAre("# note", "0102 03", "15693", "inventory", "Ready? \ngo on"));
+}
+
 TEST_F(LoaderTest, InfoLinesGoOnWhileTheyEndWithAPlus) {
   WriteAndLoad(
       "info One +  # a comment before the plus is cut first\n"

@@ -48,7 +48,7 @@ TEST(ModuleTableTest, EachRowHasItsProtocolsHandlerAndOnlyEpcMasksSecrets) {
 
 TEST(ModuleTableTest, FindModuleRefusesEveryOtherName) {
   for (std::string_view name : {"nfc", "Felica", "15693 ", "1569", "#15693", "#", "", "module"}) {
-    EXPECT_EQ(FindModule(name), -1) << '"' << name << '"';
+    EXPECT_EQ(FindModule(name), kNoKeyword) << '"' << name << '"';
   }
 }
 

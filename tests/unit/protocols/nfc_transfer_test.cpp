@@ -178,7 +178,7 @@ TEST_F(NfcSendTest, AFileThatCannotBeOpenedSendsNothing) {
   for (const char* name : {"missing", "."}) {
     NfcParams().fileName = (dir.Path() / name).string();
     std::string status = "[DONE]";
-    EXPECT_EQ(SendNfcFile(view, status), 9) << name;
+    EXPECT_EQ(SendNfcFile(view, status), kNfcFileNotOpened) << name;
     EXPECT_EQ(status, "");
   }
   EXPECT_THAT(board.Payloads(), IsEmpty());

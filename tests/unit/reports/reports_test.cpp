@@ -151,7 +151,7 @@ TEST_F(ReportsTest, TheSampleNumberIsReadThroughTheHeldFileAndTheFilesStayHeld) 
 
 TEST_F(ReportsTest, ARunHoldsTheFilesOnlyWhenItsProgramCanWriteThemAndGivesThemUpAfter) {
   ProgramStore quiet;
-  quiet.lines.push_back({"title quiet", 0, 1});
+  quiet.lines.push_back({"title quiet", 0, 1, kTitleKeyword, 5});
   {
     const auto hold = ReportFilesHold::Take(quiet);
     ASSERT_TRUE(std::holds_alternative<ReportFilesHold>(hold));
@@ -160,7 +160,7 @@ TEST_F(ReportsTest, ARunHoldsTheFilesOnlyWhenItsProgramCanWriteThemAndGivesThemU
   }
 
   ProgramStore reporting;
-  reporting.lines.push_back({"report on", 0, 1});
+  reporting.lines.push_back({"report on", 0, 1, kReportKeyword, 6});
   {
     const auto hold = ReportFilesHold::Take(reporting);
     ASSERT_TRUE(std::holds_alternative<ReportFilesHold>(hold));

@@ -18,16 +18,28 @@ struct KeywordCase {
 };
 
 TEST(FindKeywordTest, LooksWordsUpExactlyAndTellsCommentsApart) {
-  const KeywordCase cases[] = {{"continue", 0}, {"moveto", 10},   {"send", 17}, {"Send", -1},
-                               {"SEND", -1},    {"send_raw", 18}, {"sen", -1},  {"send ", -1},
-                               {"?", 24},       {"??", 25},       {"?-", 26},   {"digiset", 28},
-                               {"", -1},        {"#send", -2},    {"#", -2},    {"x#", -1}};
+  const KeywordCase cases[] = {{"continue", 0},
+                               {"moveto", 10},
+                               {"send", 17},
+                               {"Send", kNoKeyword},
+                               {"SEND", kNoKeyword},
+                               {"send_raw", 18},
+                               {"sen", kNoKeyword},
+                               {"send ", kNoKeyword},
+                               {"?", 24},
+                               {"??", 25},
+                               {"?-", 26},
+                               {"digiset", 28},
+                               {"", kNoKeyword},
+                               {"#send", kCommentWord},
+                               {"#", kCommentWord},
+                               {"x#", kNoKeyword}};
   for (const auto& c : cases) EXPECT_EQ(FindKeyword(c.word, TestKeywords), c.expected) << c.word;
 }
 
 TEST(FindKeywordTest, ACommentWordIsNeverLookedUp) {
   constexpr std::string_view table[] = {"a", "#note"};
-  EXPECT_EQ(FindKeyword("#note", table), -2);
+  EXPECT_EQ(FindKeyword("#note", table), kCommentWord);
   EXPECT_EQ(FindKeyword("a", table), 0);
 }
 

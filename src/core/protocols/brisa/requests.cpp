@@ -39,7 +39,7 @@ constexpr int kBlockNumberDigits = 2;
 
 struct State {
   BrisaParams params;
-  int protocolState = -1;
+  int protocolState = kProtocolNotSet;
 };
 
 State& ModuleState() {

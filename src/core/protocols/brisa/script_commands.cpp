@@ -15,28 +15,28 @@ constexpr std::array<std::string_view, 10> kCommandKeywords = {
     "SID_poll",   "get_version", "get_block",    "put_block", "put_block_lock",
     "lock_block", "quiet",       "set_protocol", "flag",      "set"};
 
-constexpr std::array<std::string_view, 2> kFlagNames = {"addressed", "info"};
-constexpr std::array<int BrisaParams::*, 2> kFlagParameters = {&BrisaParams::addressed,
-                                                               &BrisaParams::info};
+constexpr std::array<FlagRule<BrisaParams>, 2> kFlagRules = {
+    {{"addressed", &BrisaParams::addressed}, {"info", &BrisaParams::info}}};
+constexpr auto kFlagNames = NamesOf(kFlagRules);
 
-constexpr std::array<std::string_view, 5> kValueNames = {"SID", "block_size", "block_number",
-                                                         "data", "power"};
 constexpr std::array<SetRule<BrisaParams>, 5> kValueRules = {{
-    {.text = &BrisaParams::sid},
-    {.text = &BrisaParams::blockSize},
-    {.text = &BrisaParams::blockNumber},
-    {.text = &BrisaParams::data},
-    {.option = &BrisaParams::halfPower,
+    {.name = "SID", .text = &BrisaParams::sid},
+    {.name = "block_size", .text = &BrisaParams::blockSize},
+    {.name = "block_number", .text = &BrisaParams::blockNumber},
+    {.name = "data", .text = &BrisaParams::data},
+    {.name = "power",
+     .option = &BrisaParams::halfPower,
      .accepted = kPowerOptions,
      .invalidMessage = kInvalidPowerMessage},
 }};
+constexpr auto kValueNames = NamesOf(kValueRules);
 
 int HandleFlag(int execute, LineReader& reader) {
-  return HandleFlagLine(execute, reader, kFlagNames, kFlagParameters, ParamsBrisa());
+  return HandleFlagLine(execute, reader, kFlagRules, ParamsBrisa());
 }
 
 int HandleSet(int execute, LineReader& reader) {
-  return HandleSetLine(execute, reader, kValueNames, kValueRules, ParamsBrisa());
+  return HandleSetLine(execute, reader, kValueRules, ParamsBrisa());
 }
 
 }  // namespace

@@ -36,7 +36,7 @@ constexpr int kPasswordDigits = 6;
 
 struct State {
   EpcParams params;
-  int protocolState = -1;
+  int protocolState = kProtocolNotSet;
 };
 
 State& ModuleState() {

@@ -15,29 +15,30 @@ namespace {
 constexpr std::array<std::string_view, 8> kCommandKeywords = {
     "begin_round",       "complete_reset", "block_write",  "block_lock",
     "lock_whole_memory", "destroy",        "set_protocol", "set"};
-constexpr int kSetKeyword = 7;
 
-constexpr std::array<std::string_view, 6> kValueNames = {
-    "EPC", "number_of_slots", "password", "block_number", "data", "power"};
-constexpr int kPasswordValue = 2;
+// Masked wherever the log shows a line that sets it.
+constexpr std::string_view kPasswordName = "password";
 
 constexpr std::array<std::string_view, 2> kSlotOptions = {"0", "4"};
 
 constexpr std::array<SetRule<EpcParams>, 6> kValueRules = {{
-    {.text = &EpcParams::epcId},
-    {.text = &EpcParams::numberOfSlots,
+    {.name = "EPC", .text = &EpcParams::epcId},
+    {.name = "number_of_slots",
+     .text = &EpcParams::numberOfSlots,
      .accepted = kSlotOptions,
      .invalidMessage = kInvalidSlotsMessage},
-    {.text = &EpcParams::password},
-    {.text = &EpcParams::blockNumber},
-    {.text = &EpcParams::data},
-    {.option = &EpcParams::halfPower,
+    {.name = kPasswordName, .text = &EpcParams::password},
+    {.name = "block_number", .text = &EpcParams::blockNumber},
+    {.name = "data", .text = &EpcParams::data},
+    {.name = "power",
+     .option = &EpcParams::halfPower,
      .accepted = kPowerOptions,
      .invalidMessage = kInvalidPowerMessage},
 }};
+constexpr auto kValueNames = NamesOf(kValueRules);
 
 int HandleSet(int execute, LineReader& reader) {
-  return HandleSetLine(execute, reader, kValueNames, kValueRules, ParamsEPC());
+  return HandleSetLine(execute, reader, kValueRules, ParamsEPC());
 }
 
 }  // namespace
@@ -60,8 +61,7 @@ std::string MaskEPCSecrets(std::string_view line) {
   int errors = 0;
   const auto next = [&] { return NextToken(cursor, word, "", errors, "", 0, unused) == 0; };
   std::string masked(line);
-  if (!next() || word != kCommandKeywords[kSetKeyword] || !next() ||
-      word != kValueNames[kPasswordValue]) {
+  if (!next() || word != kSetKeyword || !next() || word != kPasswordName) {
     return masked;
   }
   for (std::size_t at = line.size() - cursor.size(); at < masked.size(); ++at) {

@@ -33,7 +33,7 @@ constexpr unsigned kUpdateCode = 0x08;
 struct State {
   FeliCaParams params;
   std::vector<Card> cards;
-  int protocolState = -1;
+  int protocolState = kProtocolNotSet;
 };
 
 State& ModuleState() {

@@ -14,22 +14,23 @@ namespace {
 constexpr std::array<std::string_view, 5> kCommandKeywords = {"polling", "check", "update",
                                                               "set_protocol", "set"};
 
-constexpr std::array<std::string_view, 4> kValueNames = {"MID", "number_of_slots", "speed",
-                                                         "power"};
 constexpr std::array<std::string_view, 2> kSpeedOptions = {"212", "424"};
 constexpr std::array<SetRule<FeliCaParams>, 4> kValueRules = {{
-    {.text = &FeliCaParams::mid},
-    {.text = &FeliCaParams::numberOfSlots},
-    {.text = &FeliCaParams::speed,
+    {.name = "MID", .text = &FeliCaParams::mid},
+    {.name = "number_of_slots", .text = &FeliCaParams::numberOfSlots},
+    {.name = "speed",
+     .text = &FeliCaParams::speed,
      .accepted = kSpeedOptions,
      .invalidMessage = kInvalidSpeedMessage},
-    {.option = &FeliCaParams::halfPower,
+    {.name = "power",
+     .option = &FeliCaParams::halfPower,
      .accepted = kPowerOptions,
      .invalidMessage = kInvalidPowerMessage},
 }};
+constexpr auto kValueNames = NamesOf(kValueRules);
 
 int HandleSet(int execute, LineReader& reader) {
-  return HandleSetLine(execute, reader, kValueNames, kValueRules, ParamsFeliCa());
+  return HandleSetLine(execute, reader, kValueRules, ParamsFeliCa());
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ constexpr std::string_view kIso14443Part4Sak = "[20]";
 struct State {
   Iso14443AParams params;
   std::vector<UidEntry> uids;
-  int protocolState = -1;
+  int protocolState = kProtocolNotSet;
 };
 
 State& ModuleState() {

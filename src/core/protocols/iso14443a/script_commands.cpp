@@ -14,20 +14,21 @@ namespace {
 constexpr std::array<std::string_view, 8> kCommandKeywords = {
     "anticollision", "select", "HLTA", "deselect", "RATS", "PPS", "set_protocol", "set"};
 
-constexpr std::array<std::string_view, 6> kValueNames = {"UID", "FSDI", "CID", "DR", "DS", "power"};
 constexpr std::array<SetRule<Iso14443AParams>, 6> kValueRules = {{
-    {.text = &Iso14443AParams::uid},
-    {.text = &Iso14443AParams::fsdi},
-    {.text = &Iso14443AParams::cid},
-    {.text = &Iso14443AParams::dr},
-    {.text = &Iso14443AParams::ds},
-    {.option = &Iso14443AParams::halfPower,
+    {.name = "UID", .text = &Iso14443AParams::uid},
+    {.name = "FSDI", .text = &Iso14443AParams::fsdi},
+    {.name = "CID", .text = &Iso14443AParams::cid},
+    {.name = "DR", .text = &Iso14443AParams::dr},
+    {.name = "DS", .text = &Iso14443AParams::ds},
+    {.name = "power",
+     .option = &Iso14443AParams::halfPower,
      .accepted = kPowerOptions,
      .invalidMessage = kInvalidPowerMessage},
 }};
+constexpr auto kValueNames = NamesOf(kValueRules);
 
 int HandleSet(int execute, LineReader& reader) {
-  return HandleSetLine(execute, reader, kValueNames, kValueRules, Params14443A());
+  return HandleSetLine(execute, reader, kValueRules, Params14443A());
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ constexpr std::string_view kNotCompliantPrefix = "not";
 struct State {
   Iso14443BParams params;
   std::vector<Atqb> cards;
-  int protocolState = -1;
+  int protocolState = kProtocolNotSet;
 };
 
 State& ModuleState() {

@@ -14,26 +14,26 @@ namespace {
 constexpr std::array<std::string_view, 6> kCommandKeywords = {"request", "wake_up",      "attrib",
                                                               "halt",    "set_protocol", "set"};
 
-constexpr std::array<std::string_view, 9> kValueNames = {
-    "PUPI", "TR0", "TR1", "EOF", "SOF", "PCD2PICC", "PICC2PCD", "CID", "power"};
 // The ATTRIB parameters of two bits take one digit; EOF and SOF take anything but "0" as set.
 constexpr std::size_t kOneDigit = 1;
 constexpr std::array<SetRule<Iso14443BParams>, 9> kValueRules = {{
-    {.text = &Iso14443BParams::pupi},
-    {.text = &Iso14443BParams::tr0, .keptLength = kOneDigit},
-    {.text = &Iso14443BParams::tr1, .keptLength = kOneDigit},
-    {.option = &Iso14443BParams::eof},
-    {.option = &Iso14443BParams::sof},
-    {.text = &Iso14443BParams::pcdToPicc, .keptLength = kOneDigit},
-    {.text = &Iso14443BParams::piccToPcd, .keptLength = kOneDigit},
-    {.text = &Iso14443BParams::cid},
-    {.option = &Iso14443BParams::halfPower,
+    {.name = "PUPI", .text = &Iso14443BParams::pupi},
+    {.name = "TR0", .text = &Iso14443BParams::tr0, .keptLength = kOneDigit},
+    {.name = "TR1", .text = &Iso14443BParams::tr1, .keptLength = kOneDigit},
+    {.name = "EOF", .option = &Iso14443BParams::eof},
+    {.name = "SOF", .option = &Iso14443BParams::sof},
+    {.name = "PCD2PICC", .text = &Iso14443BParams::pcdToPicc, .keptLength = kOneDigit},
+    {.name = "PICC2PCD", .text = &Iso14443BParams::piccToPcd, .keptLength = kOneDigit},
+    {.name = "CID", .text = &Iso14443BParams::cid},
+    {.name = "power",
+     .option = &Iso14443BParams::halfPower,
      .accepted = kPowerOptions,
      .invalidMessage = kInvalidPowerMessage},
 }};
+constexpr auto kValueNames = NamesOf(kValueRules);
 
 int HandleSet(int execute, LineReader& reader) {
-  return HandleSetLine(execute, reader, kValueNames, kValueRules, Params14443B());
+  return HandleSetLine(execute, reader, kValueRules, Params14443B());
 }
 
 }  // namespace

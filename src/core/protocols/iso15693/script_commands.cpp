@@ -31,39 +31,37 @@ constexpr std::array<std::string_view, 18> kCommandKeywords = {"inventory",
                                                                "flag",
                                                                "set"};
 
-constexpr std::array<std::string_view, 7> kFlagNames = {
-    "double_sub_carrier", "high_data_rate", "select", "address", "option",
-    "AFI_is_present",     "one_slot"};
 // Several names share one request flag.
-constexpr std::array<int Iso15693Params::*, 7> kFlagParameters = {
-    &Iso15693Params::doubleSubCarrier,
-    &Iso15693Params::highDataRate,
-    &Iso15693Params::selectOrAfi,
-    &Iso15693Params::addressedOrOneSlot,
-    &Iso15693Params::option,
-    &Iso15693Params::selectOrAfi,
-    &Iso15693Params::addressedOrOneSlot};
-
-constexpr std::array<std::string_view, 8> kValueNames = {
-    "UID", "first_block", "number_of_blocks", "data", "DSFID", "AFI", "data_coding_mode", "power"};
+constexpr std::array<FlagRule<Iso15693Params>, 7> kFlagRules = {
+    {{"double_sub_carrier", &Iso15693Params::doubleSubCarrier},
+     {"high_data_rate", &Iso15693Params::highDataRate},
+     {"select", &Iso15693Params::selectOrAfi},
+     {"address", &Iso15693Params::addressedOrOneSlot},
+     {"option", &Iso15693Params::option},
+     {"AFI_is_present", &Iso15693Params::selectOrAfi},
+     {"one_slot", &Iso15693Params::addressedOrOneSlot}}};
+constexpr auto kFlagNames = NamesOf(kFlagRules);
 
 // Positions are the coding indices of SetProtocol15693.
 constexpr std::array<std::string_view, 2> kDataCodingNames = {"4", "256"};
 
 constexpr std::array<SetRule<Iso15693Params>, 8> kValueRules = {{
-    {.text = &Iso15693Params::uid},
-    {.text = &Iso15693Params::firstBlock},
-    {.text = &Iso15693Params::numberOfBlocks},
-    {.text = &Iso15693Params::data},
-    {.text = &Iso15693Params::dsfid},
-    {.text = &Iso15693Params::afi},
-    {.text = &Iso15693Params::dataCodingMode,
+    {.name = "UID", .text = &Iso15693Params::uid},
+    {.name = "first_block", .text = &Iso15693Params::firstBlock},
+    {.name = "number_of_blocks", .text = &Iso15693Params::numberOfBlocks},
+    {.name = "data", .text = &Iso15693Params::data},
+    {.name = "DSFID", .text = &Iso15693Params::dsfid},
+    {.name = "AFI", .text = &Iso15693Params::afi},
+    {.name = "data_coding_mode",
+     .text = &Iso15693Params::dataCodingMode,
      .accepted = kDataCodingNames,
      .invalidMessage = kInvalidCodingMessage},
-    {.option = &Iso15693Params::halfPower,
+    {.name = "power",
+     .option = &Iso15693Params::halfPower,
      .accepted = kPowerOptions,
      .invalidMessage = kInvalidPowerMessage},
 }};
+constexpr auto kValueNames = NamesOf(kValueRules);
 
 // The inventory flag follows the command a line names, even when the line is only checked.
 void ChooseCommand(int index) { Params15693().inventory = index == kInventory15693 ? 1 : 0; }
@@ -73,11 +71,11 @@ int SetProtocol() {
 }
 
 int HandleFlag(int execute, LineReader& reader) {
-  return HandleFlagLine(execute, reader, kFlagNames, kFlagParameters, Params15693());
+  return HandleFlagLine(execute, reader, kFlagRules, Params15693());
 }
 
 int HandleSet(int execute, LineReader& reader) {
-  return HandleSetLine(execute, reader, kValueNames, kValueRules, Params15693());
+  return HandleSetLine(execute, reader, kValueRules, Params15693());
 }
 
 }  // namespace

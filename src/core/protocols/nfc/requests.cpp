@@ -58,7 +58,7 @@ struct State {
   NfcParameterBlock params;
   std::vector<UidEntry> uids;
   std::string selectionAnswer;
-  int protocolState = -1;
+  int protocolState = kProtocolNotSet;
   int connected = 0;
   int transmitting = 0;
   int packetCounter = 0;

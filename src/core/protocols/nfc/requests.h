@@ -84,7 +84,7 @@ std::string DataExchangePayload(unsigned packetNumber, unsigned lengthField,
 
 }  // namespace nfc
 
-// -1 until the first SetNfcProtocol, then 1.
+// kProtocolNotSet until the first SetNfcProtocol, then 1.
 int NfcProtocolState();
 
 // The link is activated; a transfer is under way. The page's two indicators show them.

@@ -17,41 +17,49 @@ namespace {
 constexpr std::array<std::string_view, 14> kCommandKeywords = {
     "SDD",      "select",  "polling",      "attribute",    "wake_up",   "param_sel", "data_exch",
     "deselect", "release", "set_protocol", "generate_CID", "send_file", "flag",      "set"};
+// A command keyword's index is the request it sends: each request's row names its keyword.
+static_assert(kCommandKeywords[nfc::kSdd] == "SDD" && kCommandKeywords[nfc::kSelect] == "select" &&
+              kCommandKeywords[nfc::kPolling] == "polling" &&
+              kCommandKeywords[nfc::kAttribute] == "attribute" &&
+              kCommandKeywords[nfc::kWakeUp] == "wake_up" &&
+              kCommandKeywords[nfc::kParameterSelection] == "param_sel" &&
+              kCommandKeywords[nfc::kDataExchange] == "data_exch" &&
+              kCommandKeywords[nfc::kDeselect] == "deselect" &&
+              kCommandKeywords[nfc::kRelease] == "release" &&
+              kCommandKeywords[nfc::kRelease + 1] == kSetProtocolKeyword);
 
-constexpr std::array<std::string_view, 2> kFlagNames = {"target", "pasive"};
-constexpr std::array<int NfcParameterBlock::*, 2> kFlagParameters = {&NfcParameterBlock::target,
-                                                                     &NfcParameterBlock::passive};
+constexpr std::array<FlagRule<NfcParameterBlock>, 2> kFlagRules = {
+    {{"target", &NfcParameterBlock::target}, {"pasive", &NfcParameterBlock::passive}}};
+constexpr auto kFlagNames = NamesOf(kFlagRules);
 
-constexpr std::array<std::string_view, 13> kValueNames = {
-    "speed",          "CID",          "DID",  "NAD",       "send_bit_rate", "receive_bit_rate",
-    "buffer_len",     "general_byte", "data", "file_name", "dir_name",      "UID",
-    "number_of_slots"};
 constexpr std::array<std::string_view, 3> kSpeedOptions = {"106", "212", "424"};
 constexpr std::array<SetRule<NfcParameterBlock>, 13> kValueRules = {{
-    {.option = &NfcParameterBlock::speed,
+    {.name = "speed",
+     .option = &NfcParameterBlock::speed,
      .accepted = kSpeedOptions,
      .invalidMessage = kInvalidSpeedMessage},
-    {.text = &NfcParameterBlock::cid},
-    {.text = &NfcParameterBlock::did},
-    {.text = &NfcParameterBlock::nad},
-    {.text = &NfcParameterBlock::sendBitRate},
-    {.text = &NfcParameterBlock::receiveBitRate},
-    {.text = &NfcParameterBlock::bufferLength},
-    {.text = &NfcParameterBlock::generalByte},
-    {.text = &NfcParameterBlock::data},
-    {.text = &NfcParameterBlock::fileName},
+    {.name = "CID", .text = &NfcParameterBlock::cid},
+    {.name = "DID", .text = &NfcParameterBlock::did},
+    {.name = "NAD", .text = &NfcParameterBlock::nad},
+    {.name = "send_bit_rate", .text = &NfcParameterBlock::sendBitRate},
+    {.name = "receive_bit_rate", .text = &NfcParameterBlock::receiveBitRate},
+    {.name = "buffer_len", .text = &NfcParameterBlock::bufferLength},
+    {.name = "general_byte", .text = &NfcParameterBlock::generalByte},
+    {.name = "data", .text = &NfcParameterBlock::data},
+    {.name = "file_name", .text = &NfcParameterBlock::fileName},
     // Also where the receiver puts the files it takes.
-    {.text = &NfcParameterBlock::folderName},
-    {.text = &NfcParameterBlock::uid},
-    {.text = &NfcParameterBlock::numberOfSlots},
+    {.name = "dir_name", .text = &NfcParameterBlock::folderName},
+    {.name = "UID", .text = &NfcParameterBlock::uid},
+    {.name = "number_of_slots", .text = &NfcParameterBlock::numberOfSlots},
 }};
+constexpr auto kValueNames = NamesOf(kValueRules);
 
 int HandleFlag(int execute, LineReader& reader) {
-  return HandleFlagLine(execute, reader, kFlagNames, kFlagParameters, NfcParams());
+  return HandleFlagLine(execute, reader, kFlagRules, NfcParams());
 }
 
 int HandleSet(int execute, LineReader& reader) {
-  return HandleSetLine(execute, reader, kValueNames, kValueRules, NfcParams());
+  return HandleSetLine(execute, reader, kValueRules, NfcParams());
 }
 
 void Generate(std::string& /*reply*/) { GenerateCid(); }
@@ -59,12 +67,13 @@ void Generate(std::string& /*reply*/) { GenerateCid(); }
 // The program checks the status the reply holds; the page's indicators are not its concern.
 void SendFile(std::string& reply) {
   NfcTransferView quiet;
-  if (SendNfcFile(quiet, reply) == 9) {
+  if (SendNfcFile(quiet, reply) == kNfcFileNotOpened) {
     ShowError(std::string(nfc::kCanNotOpenMessage) + NfcParams().fileName);
   }
 }
 
-constexpr std::array<ModuleAction, 2> kActions = {&Generate, &SendFile};
+constexpr std::array<ModuleAction, 2> kActions = {
+    {{"generate_CID", &Generate}, {"send_file", &SendFile}}};
 
 // As on the page, the targets an SDD or Polling line found become the ones a "select" line can
 // name (set UID), and a Select's answer is noted; the reply stays as the board gave it.

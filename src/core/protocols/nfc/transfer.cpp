@@ -187,14 +187,14 @@ int SendNfcFile(NfcTransferView& view, std::string& status) {
   const std::string path = NfcParams().fileName;
   std::error_code error;
   // A folder opens for reading, but there is nothing in it to send.
-  if (std::filesystem::is_directory(path, error)) return 9;
+  if (std::filesystem::is_directory(path, error)) return kNfcFileNotOpened;
   // Before the file is opened: a pipe would wait for a writer.
   if (const auto refusal = NfcFileRefusal(path)) {
     ShowError(*refusal);
     return 1;
   }
   std::ifstream file(path, std::ios::binary);
-  if (!file.is_open()) return 9;
+  if (!file.is_open()) return kNfcFileNotOpened;
   const std::uintmax_t fileSize = std::filesystem::file_size(path, error);
   const auto size = static_cast<std::int64_t>(error ? 0 : fileSize);
 

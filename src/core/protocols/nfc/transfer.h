@@ -111,16 +111,19 @@ class NfcTransferView {
 // regular file whose size tells what it holds (not a device, a pipe or a file of /proc).
 std::optional<std::string> NfcFileRefusal(const std::string& path);
 
-// Sends the file named by NfcParams' file name to the target. Returns 9 when the file cannot be
-// opened (nothing sent, nothing shown: the caller words it), 1 when it is no regular file or the
-// header would be too long for the receiver (shown, nothing sent), the reader link refused a
-// send or a stop request (link/stop_request.h) ended the transfer with packets still to send,
-// else 0. An acknowledgement that comes after its window counts as missing: it is waited for one
-// window more and dropped, and input left over from before a packet is dropped before the packet
-// goes, so that no packet takes another's acknowledgement for its own. `status` is
-// emptied first; once the transfer has run it holds kSentStatus when every packet was
-// acknowledged, kLostStatus when some were not (they are not sent again), kFailedStatus after a
-// refused send or a stop.
+// SendNfcFile's result when the file cannot be opened.
+inline constexpr int kNfcFileNotOpened = 9;
+
+// Sends the file named by NfcParams' file name to the target. Returns kNfcFileNotOpened when the
+// file cannot be opened (nothing sent, nothing shown: the caller words it), 1 when it is no regular
+// file or the header would be too long for the receiver (shown, nothing sent), the reader link
+// refused a send or a stop request (link/stop_request.h) ended the transfer with packets still to
+// send, else 0. An acknowledgement that comes after its window counts as missing: it is waited for
+// one window more and dropped, and input left over from before a packet is dropped before the
+// packet goes, so that no packet takes another's acknowledgement for its own. `status` is emptied
+// first; once the transfer has run it holds kSentStatus when every packet was acknowledged,
+// kLostStatus when some were not (they are not sent again), kFailedStatus after a refused send or a
+// stop.
 int SendNfcFile(NfcTransferView& view, std::string& status);
 
 // Where the receiver reads the board's output and sends its answers.
