@@ -10,7 +10,7 @@
 #include "link/port_names.h"
 #include "link/port_search.h"
 #include "log/log.h"
-#include "protocols/iso15693/replies.h"
+#include "protocols/iso15693/search.h"
 
 namespace {
 
