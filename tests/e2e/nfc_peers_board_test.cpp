@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "board_process.h"
-#include "core_state.h"
+#include "core_reset.h"
 #include "host_port.h"
 #include "link/hex_field.h"
 #include "link/link.h"
@@ -120,10 +120,10 @@ class AcceptingTarget {
 class NfcCoreHostTest : public NfcPeersBoardTest {
  protected:
   NfcCoreHostTest() {
-    testing::ResetCoreState();
+    ResetCore();
     SetPortDirectory(dir_.Path().string());
   }
-  ~NfcCoreHostTest() override { testing::ResetCoreState(); }
+  ~NfcCoreHostTest() override { ResetCore(); }
 
   testing::RecordingShell shell_;
 };

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core_state.h"
+#include "core_reset.h"
 #include "link/link.h"
 #include "link/port_names.h"
 #include "log/log.h"
@@ -22,12 +22,12 @@ namespace corvex::testing {
 class ProtocolFixture : public ::testing::Test {
  protected:
   ProtocolFixture() {
-    ResetCoreState();
+    ResetCore();
     SetPortDirectory(dir.Path().string());
     std::filesystem::create_symlink(board.DevicePath(), dir.Path() / "COM5");
     detail::StorePortName("COM5");
   }
-  ~ProtocolFixture() override { ResetCoreState(); }
+  ~ProtocolFixture() override { ResetCore(); }
 
   [[nodiscard]] std::vector<std::string> FileLog() const {
     return LogTexts(dir.ReadFile(std::string(kLogFileName)));
