@@ -105,11 +105,10 @@ int main() {
     corvex::bench::StopProcess(target);
     return 1;
   }
-  corvex::NfcParams().fileName = source.string();
   Retries view;
   std::string status;
   const auto start = std::chrono::steady_clock::now();
-  const int result = corvex::SendNfcFile(view, status);
+  const int result = corvex::SendNfcFile(source.string(), view, status);
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   corvex::DisconnectNfcTarget();

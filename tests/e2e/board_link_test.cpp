@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "board_process.h"
-#include "core_state.h"
+#include "core_reset.h"
 #include "far_end.h"
 #include "link/link.h"
 #include "link/port_names.h"
@@ -33,10 +33,10 @@ using ::testing::StartsWith;
 class BoardLinkTest : public ::testing::Test {
  protected:
   BoardLinkTest() {
-    testing::ResetCoreState();
+    ResetCore();
     SetPortDirectory(dir.Path().string());
   }
-  ~BoardLinkTest() override { testing::ResetCoreState(); }
+  ~BoardLinkTest() override { ResetCore(); }
 
   [[nodiscard]] std::vector<std::string> FileLog() const {
     return testing::LogTexts(dir.ReadFile("rfid-reader.log"));

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "board_process.h"
-#include "core_state.h"
+#include "core_reset.h"
 #include "digitest/digitest.h"
 #include "link/link.h"
 #include "link/port_names.h"
@@ -51,14 +51,14 @@ struct RunOutcome {
 class DigitestBoardTest : public ::testing::Test {
  protected:
   DigitestBoardTest() {
-    testing::ResetCoreState();
+    ResetCore();
     SetPortDirectory(dir.Path().string());
     for (const auto& entry : fs::directory_iterator(kExamples)) {
       if (entry.path().extension() == ".tpat")
         fs::copy_file(entry.path(), dir.Path() / entry.path().filename());
     }
   }
-  ~DigitestBoardTest() override { testing::ResetCoreState(); }
+  ~DigitestBoardTest() override { ResetCore(); }
 
   void StartBoard(const std::string& scenario = "board.json") {
     board_ = std::make_unique<testing::BoardProcess>(

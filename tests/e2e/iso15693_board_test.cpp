@@ -16,7 +16,7 @@
 
 #include "board_process.h"
 #include "chip/special_functions.h"
-#include "core_state.h"
+#include "core_reset.h"
 #include "link/hex_field.h"
 #include "link/link.h"
 #include "link/port_names.h"
@@ -84,10 +84,10 @@ const std::vector<std::string> kSetUpPayloads = {"100121", "1000210100", "F000",
 class Iso15693BoardTest : public ::testing::Test {
  protected:
   Iso15693BoardTest() {
-    testing::ResetCoreState();
+    ResetCore();
     SetPortDirectory(dir.Path().string());
   }
-  ~Iso15693BoardTest() override { testing::ResetCoreState(); }
+  ~Iso15693BoardTest() override { ResetCore(); }
 
   // corvex-board on COM3 with `tags` as its field, tracing what it receives.
   void StartBoard(const std::vector<TagSpec>& tags) {

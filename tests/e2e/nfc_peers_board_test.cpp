@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "board_process.h"
-#include "core_state.h"
+#include "core_reset.h"
 #include "host_port.h"
 #include "link/hex_field.h"
 #include "link/link.h"
@@ -120,10 +120,10 @@ class AcceptingTarget {
 class NfcCoreHostTest : public NfcPeersBoardTest {
  protected:
   NfcCoreHostTest() {
-    testing::ResetCoreState();
+    ResetCore();
     SetPortDirectory(dir_.Path().string());
   }
-  ~NfcCoreHostTest() override { testing::ResetCoreState(); }
+  ~NfcCoreHostTest() override { ResetCore(); }
 
   testing::RecordingShell shell_;
 };
@@ -162,10 +162,9 @@ TEST_P(NfcTransferBoardTest, TheCoresInitiatorSendsAFileToTheTargetsHost) {
 
   const std::string contents(100, 'x');
   std::ofstream(dir_.Path() / "a.bin", std::ios::binary) << contents;
-  NfcParams().fileName = (dir_.Path() / "a.bin").string();
   NfcTransferView view;
   std::string status;
-  EXPECT_EQ(SendNfcFile(view, status), 0);
+  EXPECT_EQ(SendNfcFile((dir_.Path() / "a.bin").string(), view, status), 0);
   EXPECT_EQ(status, GetParam().status);
   EXPECT_EQ(NfcExchange(nfc::kDeselect, reply), 0);
   EXPECT_EQ(NfcExchange(nfc::kRelease, reply), 0);
@@ -211,10 +210,9 @@ TEST_F(NfcReceiverBoardTest, TheCoresReceiverTakesAFileFromTheInitiatorsHost) {
   EXPECT_EQ(initiator.Exchange(BuildFrame("D411D400" + kCid + "01080804")), "[00]\r\n");
 
   std::filesystem::create_directory(dir_.Path() / "in");
-  NfcParams().folderName = (dir_.Path() / "in").string();
   NfcTransferView view;
   PortReceiverLink link(target);
-  NfcReceiver receiver(view, link);
+  NfcReceiver receiver(view, link, dir_.Path() / "in");
   // The receiver's ticks until the initiator's host reads its acknowledgement.
   const auto acknowledged = [&] {
     for (int tick = 0; tick < 10; ++tick) {

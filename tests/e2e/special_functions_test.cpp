@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "board_process.h"
-#include "core_state.h"
+#include "core_reset.h"
 #include "link/link.h"
 #include "link/port_names.h"
 #include "link/port_search.h"
@@ -21,10 +21,10 @@ using ::testing::ElementsAre;
 class SpecialFunctionsTest : public ::testing::Test {
  protected:
   SpecialFunctionsTest() {
-    testing::ResetCoreState();
+    ResetCore();
     SetPortDirectory(dir.Path().string());
   }
-  ~SpecialFunctionsTest() override { testing::ResetCoreState(); }
+  ~SpecialFunctionsTest() override { ResetCore(); }
 
   [[nodiscard]] std::string Trace() const { return dir.ReadFile("trace"); }
 

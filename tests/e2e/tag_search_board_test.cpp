@@ -9,7 +9,7 @@
 
 #include "board_process.h"
 #include "chip/special_functions.h"
-#include "core_state.h"
+#include "core_reset.h"
 #include "link/link.h"
 #include "link/port_names.h"
 #include "link/port_search.h"
@@ -44,10 +44,10 @@ class RecordingObserver final : public TagSearchObserver {
 class TagSearchBoardTest : public ::testing::Test {
  protected:
   TagSearchBoardTest() {
-    testing::ResetCoreState();
+    ResetCore();
     SetPortDirectory(dir.Path().string());
   }
-  ~TagSearchBoardTest() override { testing::ResetCoreState(); }
+  ~TagSearchBoardTest() override { ResetCore(); }
 
   void StartBoard(const std::string& scenario) {
     board_ = std::make_unique<testing::BoardProcess>(

@@ -62,11 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   corvex::ResetNfcState();
   fs::remove_all(kFolder);
   fs::create_directory(kFolder);
-  corvex::NfcParams().folderName = std::string(kFolder);
   {
     corvex::NfcTransferView view;
     ScriptedOutput output(std::string_view(reinterpret_cast<const char*>(data), size));
-    corvex::NfcReceiver receiver(view, output);
+    corvex::NfcReceiver receiver(view, output, kFolder);
     while (output.NextTick()) receiver.Tick();
     // The rest of the output is read first; then enough quiet ticks to close whatever is open.
     while (!output.Drained()) receiver.Tick();

@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "app/corvex_application.h"
-#include "core_state.h"
+#include "core_reset.h"
 #include "recording_shell.h"
 #include "temp_dir.h"
 
@@ -42,7 +42,7 @@ class ThrowingObject : public QObject {
 
 TEST(CorvexApplicationTest, AnExceptionFromAHandlerIsShownAndTheNextClickStillWorks) {
   const testing::TempDir dir;
-  testing::ResetCoreState();
+  ResetCore();
   testing::RecordingShell shell;
   int thrown = 0;
   ThrowingObject handler([&thrown] {
@@ -69,7 +69,7 @@ TEST(CorvexApplicationTest, AnExceptionFromAHandlerIsShownAndTheNextClickStillWo
   button.show();
   QTest::mouseClick(&button, Qt::LeftButton);
   EXPECT_EQ(clicks, 1) << "the window goes on taking events";
-  testing::ResetCoreState();
+  ResetCore();
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include <string>
 #include <utility>
 
-#include "core_state.h"
+#include "core_reset.h"
 #include "log/log.h"
 #include "log_lines.h"
 #include "program/program_loader.h"
@@ -35,13 +35,13 @@ using Point = testing::RecordingX11Window::Point;
 class MovetoTest : public ::testing::Test {
  protected:
   MovetoTest() : shell_(boxes_) {
-    testing::ResetCoreState();
+    ResetCore();
     InstallShell(&shell_);
     if (const char* display = std::getenv("DISPLAY")) savedDisplay_ = display;
   }
   ~MovetoTest() override {
     InstallShell(nullptr);
-    testing::ResetCoreState();
+    ResetCore();
     if (savedDisplay_) {
       setenv("DISPLAY", savedDisplay_->c_str(), 1);
     } else {

@@ -564,6 +564,25 @@ TEST_F(NfcPageTest, TargetReceivesAFileIntoSaveInAndShowsAMessage) {
   EXPECT_THAT(boxes.shown, IsEmpty());
 }
 
+TEST_F(NfcPageTest, AFolderTypedWhileReceivingTakesTheNextFile) {
+  board.Answer("D41", "");
+  const auto first = dir.Path() / "first";
+  const auto second = dir.Path() / "second";
+  std::filesystem::create_directory(first);
+  std::filesystem::create_directory(second);
+  ClickOn(kTarget);
+  QTest::keyClicks(Page().ControlAs<QLineEdit>(kSaveIn), QString::fromStdString(first.string()));
+  ClickOn(kSetProtocol);
+  ASSERT_TRUE(Page().IsTimerRunning(kReceiveTimer));
+
+  auto* saveIn = Page().ControlAs<QLineEdit>(kSaveIn);
+  saveIn->selectAll();
+  QTest::keyClicks(saveIn, QString::fromStdString(second.string()));
+  board.Emit(Item(0xC000, "<<FILE>>got.bin;5") + Item(0x4000, "hello"));
+  ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(second / "got.bin"); }));
+  EXPECT_FALSE(std::filesystem::exists(first / "got.bin"));
+}
+
 TEST_F(NfcPageTest, BrowseChoosesTheReceiveFolderAndCancelKeepsTheFieldsFolder) {
   const auto folder = dir.Path() / "inbox";
   std::filesystem::create_directory(folder);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/corvexdlg.h"
 #include "main_window_fixture.h"
 #include "protocols/protocol_gate.h"
 #include "tabs/mytabctrl.h"
@@ -181,6 +182,33 @@ TEST_F(TabHostTest, KeyboardMovesTheHighlightButNotThePage) {
   ClickTab(1);
   EXPECT_THAT(ShownPages(), ElementsAre(1));
   EXPECT_THAT(events.seen, ElementsAre("Reset14443A"));
+}
+
+// The status panel's switches change registers the register page shows: the page hears of it
+// through the host's page events, and only while it is shown.
+class StatusPanelSwitchTest : public testing::MainWindowFixture {
+ protected:
+  void SetUp() override {
+    StartBoard(3);
+    OpenMainWindow();
+    Window().TabHost().SetPageEvents(events);
+  }
+
+  RecordingPageEvents events;
+};
+
+TEST_F(StatusPanelSwitchTest, AgcAndMainChannelRereadTheRegisterPageOnlyWhileItIsShown) {
+  ClickTab(5);
+  events.seen.clear();
+  ClickMain(gui::kAgcOnId);
+  ClickMain(gui::kMainChannelAmId);
+  EXPECT_THAT(events.seen, ElementsAre("RefreshRegisters", "RefreshRegisters"));
+
+  ClickTab(0);
+  events.seen.clear();
+  ClickMain(gui::kAgcOnId);
+  ClickMain(gui::kMainChannelAmId);
+  EXPECT_THAT(events.seen, IsEmpty());
 }
 
 TEST_F(TabHostTest, OnlyTheLeftButtonSwitches) {

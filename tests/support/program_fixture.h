@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core_state.h"
+#include "core_reset.h"
 #include "log/log.h"
 #include "log_lines.h"
 #include "program/program_loader.h"
@@ -20,8 +20,8 @@ namespace corvex::testing {
 
 class ProgramFixture : public ::testing::Test {
  protected:
-  ProgramFixture() { ResetCoreState(); }
-  ~ProgramFixture() override { ResetCoreState(); }
+  ProgramFixture() { ResetCore(); }
+  ~ProgramFixture() override { ResetCore(); }
 
   // Writes `content` to `name` in the test's directory, making its folders.
   void Write(const std::string& name, const std::string& content) const {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core_state.h"
+#include "core_reset.h"
 #include "link/link.h"
 #include "log/log.h"
 #include "log_lines.h"
@@ -21,10 +21,10 @@ namespace corvex::testing {
 class ProtocolFixture : public ::testing::Test {
  protected:
   ProtocolFixture() {
-    ResetCoreState();
+    ResetCore();
     board.Install();
   }
-  ~ProtocolFixture() override { ResetCoreState(); }
+  ~ProtocolFixture() override { ResetCore(); }
 
   [[nodiscard]] std::vector<std::string> FileLog() const {
     return LogTexts(dir.ReadFile(std::string(kLogFileName)));

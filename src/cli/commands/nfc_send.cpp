@@ -115,9 +115,8 @@ int RunNfcSend(const NfcSendRequest& request, Session& session) {
     std::cerr << "corvex-cli: no NFC link to a target\n";
     return finish(kExitFailed);
   }
-  NfcParams().fileName = request.path;
   std::string status;
-  const int result = SendNfcFile(view, status);
+  const int result = SendNfcFile(request.path, view, status);
   if (result == kNfcFileNotOpened)
     std::cerr << "corvex-cli: " << nfc::kCanNotOpenMessage << request.path << '\n';
   // Stopped: nothing more is sent, not even the link's end.

@@ -121,14 +121,13 @@ class WatchedPortLink final : public NfcReceiverLink {
 
 int RunNfcTarget(const NfcTargetRequest& request, Session& session) {
   if (!session.ChoosePort()) return kExitFailed;
-  NfcParams().folderName = request.folder;
   if (SetUpNfcLink(request.mode, true) != 0) return kExitFailed;
   const StopSignals signals;
   ReceiveReport report(session.Shell().Progress(), request.json);
   bool boardGone = false;
   {
     WatchedPortLink link;
-    NfcReceiver receiver(report, link);
+    NfcReceiver receiver(report, link, request.folder);
     const auto start = std::chrono::steady_clock::now();
     auto tick = start;
     while (!link.BoardGone() && !StopSignals::Requested() &&

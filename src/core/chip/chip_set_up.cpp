@@ -3,15 +3,18 @@
 namespace corvex {
 namespace {
 
-int& Changes() {
-  static int changes = 0;
-  return changes;
-}
+struct ChipSetUpState {
+  int changes = 0;
+};
+
+ChipSetUpState chipSetUp;
 
 }  // namespace
 
-int ChipSetUpChanges() { return Changes(); }
+int ChipSetUpChanges() { return chipSetUp.changes; }
 
-void NoteChipSetUpChanged() { ++Changes(); }
+void NoteChipSetUpChanged() { ++chipSetUp.changes; }
+
+void ResetChipSetUpState() { chipSetUp = ChipSetUpState{}; }
 
 }  // namespace corvex

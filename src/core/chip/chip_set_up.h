@@ -9,4 +9,7 @@ namespace corvex {
 int ChipSetUpChanges();
 void NoteChipSetUpChanged();
 
+// Back to the start state: no change counted.
+void ResetChipSetUpState();
+
 }  // namespace corvex

@@ -10,7 +10,11 @@
 namespace corvex {
 namespace {
 
-int tagSearchRunning = 0;
+struct SpecialFunctionsState {
+  int tagSearchRunning = 0;
+};
+
+SpecialFunctionsState specialFunctions;
 
 // Sends one switch and reads its acknowledgement, which says nothing more.
 int Exchange(std::string_view payload) {
@@ -20,11 +24,11 @@ int Exchange(std::string_view payload) {
 
 }  // namespace
 
-int TagSearchRunningFlag() { return tagSearchRunning; }
-void SetTagSearchRunningFlag(int running) { tagSearchRunning = running; }
+int TagSearchRunningFlag() { return specialFunctions.tagSearchRunning; }
+void SetTagSearchRunningFlag(int running) { specialFunctions.tagSearchRunning = running; }
 
 int ResetSpecialFunctions() {
-  if (tagSearchRunning != 0) return 0;
+  if (specialFunctions.tagSearchRunning != 0) return 0;
   if (Exchange(kAgcOffPayload) != 0) return 1;
   return Exchange(kMainChannelAmPayload);
 }
@@ -55,6 +59,6 @@ void SwitchChip(int enabled) {
   ReadReply(reply, kReplyCapacity);
 }
 
-void ResetSpecialFunctionsState() { tagSearchRunning = 0; }
+void ResetSpecialFunctionsState() { specialFunctions = SpecialFunctionsState{}; }
 
 }  // namespace corvex

@@ -26,6 +26,8 @@ namespace {
 struct DigitestState {
   DigitestSettings settings;
   int cancelFlag = 0;
+  int exchangeModeDepth = 0;  // runs (the outer one and its includes) in the exchange mode
+  int includeDepth = 0;       // levels of include below the outermost pattern file
 };
 
 DigitestState digitest;
@@ -109,7 +111,7 @@ class ExchangeMode {
   ~ExchangeMode() { End(); }
 
   void Begin(int seconds) {
-    if (!active_ && depth++ == 0) {
+    if (!active_ && digitest.exchangeModeDepth++ == 0) {
       portHideFrames();
       SuspendLogPane();
     }
@@ -120,14 +122,13 @@ class ExchangeMode {
   void End() {
     if (!active_) return;
     active_ = false;
-    if (--depth > 0) return;
+    if (--digitest.exchangeModeDepth > 0) return;
     portSetNormalMode();
     portShowFrames();
     ResumeLogPane();
   }
 
  private:
-  static inline int depth = 0;
   bool active_ = false;
 };
 
@@ -212,8 +213,6 @@ class DigitestRun {
   int differences_ = 0;
   int failures_ = 0;
   std::vector<DigitestRow> rows_;
-
-  static inline int includeDepth = 0;
 };
 
 int DigitestRun::Run() {
@@ -378,14 +377,14 @@ DigitestRun::Step DigitestRun::StructureError(const std::string& message) {
 }
 
 DigitestRun::Step DigitestRun::Include(std::string_view name) {
-  if (includeDepth >= kMaxDigitestIncludeDepth)
+  if (digitest.includeDepth >= kMaxDigitestIncludeDepth)
     return StructureError(FormatText(kIncludeDepthLine, path_.c_str()));
   // What this file has sent so far is answered before the included file talks to the board.
   if (!packet_.empty()) SendPacket();
   out_ << kIncludeMarker << name << '\n';
-  ++includeDepth;
+  ++digitest.includeDepth;
   const int result = RunDigitest(IncludePath(path_, name), out_, 1, failures_);
-  --includeDepth;
+  --digitest.includeDepth;
   return result == 0 ? Step::kGoOn : Step::kStop;
 }
 

@@ -94,7 +94,8 @@ std::optional<int> SelectAndRunDigitest(const DigitestSettings& fields);
 // The "Cancel" button.
 void CancelDigitest();
 
-// Back to the start state: default settings, flag cleared.
+// Back to the start state: default settings, flag cleared, no run in the exchange mode and no
+// include under way.
 void ResetDigitest();
 
 }  // namespace corvex

@@ -7,7 +7,11 @@
 namespace corvex {
 namespace {
 
-std::string portDirectory;
+struct PortNamesState {
+  std::string portDirectory;  // empty: the system's devices
+};
+
+PortNamesState portNames;
 
 }  // namespace
 
@@ -20,9 +24,11 @@ void ConfigurePortDirectory(const std::optional<std::string>& optionValue) {
   SetPortDirectory(fromEnvironment != nullptr ? fromEnvironment : "");
 }
 
-void SetPortDirectory(std::string directory) { portDirectory = std::move(directory); }
+void SetPortDirectory(std::string directory) { portNames.portDirectory = std::move(directory); }
 
-const std::string& PortDirectory() { return portDirectory; }
+const std::string& PortDirectory() { return portNames.portDirectory; }
+
+void ResetPortNames() { portNames = PortNamesState{}; }
 
 std::optional<int> PortNumber(std::string_view portName) {
   constexpr std::string_view kPrefix = "COM";
@@ -44,8 +50,8 @@ std::string PortDevicePath(std::string_view portName) {
   if (portName.starts_with('/')) return std::string(portName);
   const auto number = PortNumber(portName);
   if (!number) return "";
-  if (!portDirectory.empty()) {
-    return (std::filesystem::path(portDirectory) / std::string(portName)).string();
+  if (!portNames.portDirectory.empty()) {
+    return (std::filesystem::path(portNames.portDirectory) / std::string(portName)).string();
   }
   std::string usb = "/dev/ttyUSB" + std::to_string(*number);
   std::error_code ignored;

@@ -17,6 +17,9 @@ void ConfigurePortDirectory(const std::optional<std::string>& optionValue);
 void SetPortDirectory(std::string directory);
 const std::string& PortDirectory();
 
+// Back to the start state: the system's devices.
+void ResetPortNames();
+
 // The number n of a name "COMn", if it is one.
 std::optional<int> PortNumber(std::string_view portName);
 

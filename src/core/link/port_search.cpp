@@ -19,11 +19,15 @@ PortList InitialPortList() {
   return list;
 }
 
-PortList hiddenPortList = InitialPortList();
-std::vector<int> searchLimit;  // empty: every candidate
+struct PortSearchState {
+  PortList hiddenPortList = InitialPortList();
+  std::vector<int> searchLimit;  // empty: every candidate
+};
+
+PortSearchState portSearch;
 
 bool IsSearched(int number) {
-  return searchLimit.empty() || std::ranges::count(searchLimit, number) > 0;
+  return portSearch.searchLimit.empty() || std::ranges::count(portSearch.searchLimit, number) > 0;
 }
 
 // The candidates the search asks, in its order.
@@ -59,7 +63,7 @@ bool ProbeIdentifies(const std::string& name) {
 
 }  // namespace
 
-const PortList& HiddenPortList() { return hiddenPortList; }
+const PortList& HiddenPortList() { return portSearch.hiddenPortList; }
 
 std::variant<std::vector<int>, std::string> ReadSearchList(std::string_view list) {
   const std::string highest = "COM" + std::to_string(kHighestCandidatePort);
@@ -82,10 +86,11 @@ std::variant<std::vector<int>, std::string> ReadSearchList(std::string_view list
   }
 }
 
-void LimitPortSearch(std::vector<int> numbers) { searchLimit = std::move(numbers); }
+void LimitPortSearch(std::vector<int> numbers) { portSearch.searchLimit = std::move(numbers); }
 
 std::string SearchedPortsText() {
-  if (searchLimit.empty()) return "COM" + std::to_string(kHighestCandidatePort) + " to COM0";
+  if (portSearch.searchLimit.empty())
+    return "COM" + std::to_string(kHighestCandidatePort) + " to COM0";
   std::string text;
   for (const int number : SearchedNumbers()) {
     text += (text.empty() ? "COM" : ", COM") + std::to_string(number);
@@ -121,7 +126,7 @@ void SetPortName(const std::string& name) {
   // A name without a number (a device path) leaves the list as it is; the window still shows
   // the port in use.
   if (const auto number = NumberAfterPrefix(name)) {
-    auto& list = hiddenPortList;
+    auto& list = portSearch.hiddenPortList;
     const long index = *number - 1;
     if (index >= 0 && index < static_cast<long>(list.items.size())) {
       list.selected = static_cast<int>(index);
@@ -133,9 +138,6 @@ void SetPortName(const std::string& name) {
   CurrentShell().PortListChanged();
 }
 
-void ResetPortSearch() {
-  hiddenPortList = InitialPortList();
-  searchLimit.clear();
-}
+void ResetPortSearch() { portSearch = PortSearchState{}; }
 
 }  // namespace corvex

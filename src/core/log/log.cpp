@@ -148,12 +148,8 @@ std::optional<FileProblem> OpenLogFile() {
 const std::string& LogPaneText() { return State().pane.Shown(); }
 
 void ResetLog() {
-  LogState& state = State();
-  CloseFile(state);
-  state.deferred = false;
-  state.paneSuspended = false;
-  state.path.clear();
-  state.pane.Reset();
+  CloseFile(State());
+  State() = LogState{};
 }
 
 }  // namespace corvex

@@ -15,14 +15,14 @@ auto FindIn(Entries& entries, Field field, std::string_view name, int fileIndex)
   return found == entries.end() ? nullptr : &*found;
 }
 
-ProgramStore& Store() {
-  static ProgramStore store;
-  return store;
-}
+struct ProgramStoreState {
+  ProgramStore program;
+  SampleState sample;
+};
 
-SampleState& SampleStore() {
-  static SampleState sample;
-  return sample;
+ProgramStoreState& State() {
+  static ProgramStoreState state;
+  return state;
 }
 
 }  // namespace
@@ -39,13 +39,10 @@ RepeatEntry* ProgramStore::FindRepeat(std::string_view label, int fileIndex) {
   return FindIn(repeats, &RepeatEntry::label, label, fileIndex);
 }
 
-ProgramStore& Program() { return Store(); }
+ProgramStore& Program() { return State().program; }
 
-SampleState& Sample() { return SampleStore(); }
+SampleState& Sample() { return State().sample; }
 
-void ResetProgramStore() {
-  Store() = ProgramStore{};
-  SampleStore() = SampleState{};
-}
+void ResetProgramStore() { State() = ProgramStoreState{}; }
 
 }  // namespace corvex

@@ -273,13 +273,13 @@ void CCorvexDlg::OnResetFifo() { ResetFifo(); }
 void CCorvexDlg::OnAgcOn() {
   UpdateData(true);
   SwitchAgc(agcState_);
-  RefreshRegistersIfShown();
+  tabHost_->RefreshRegistersIfShown();
 }
 
 void CCorvexDlg::OnMainChannelAm() {
   UpdateData(true);
   SwitchMainChannelAm(amState_);
-  RefreshRegistersIfShown();
+  tabHost_->RefreshRegistersIfShown();
 }
 
 void CCorvexDlg::OnEnableChip() {

@@ -241,9 +241,11 @@ void CTabNFC::WireControls() {
   OnClicked(kBrowseFolder, &CTabNFC::OnBrowseFolder);
   OnClicked(kSend, &CTabNFC::OnSendFile);
   connect(ControlAs<QComboBox>(kUid), &QComboBox::activated, this, &CTabNFC::OnUidChosen);
-  // The receiver takes its folder from the parameters, which therefore follow what is typed.
-  connect(ControlAs<QLineEdit>(kSaveIn), &QLineEdit::textEdited, this,
-          [](const QString& text) { NfcParams().folderName = text.toStdString(); });
+  // The parameters and a running receiver follow what is typed.
+  connect(ControlAs<QLineEdit>(kSaveIn), &QLineEdit::textEdited, this, [this](const QString& text) {
+    NfcParams().folderName = text.toStdString();
+    if (receiver_) receiver_->SetFolder(NfcParams().folderName);
+  });
 }
 
 void CTabNFC::DoDataExchange(DataExchange& exchange) {
@@ -457,6 +459,7 @@ void CTabNFC::OnBrowseFolder() {
   UpdateData(true);
   if (chosen == 1) saveIn_ = chooser.selectedPath;
   NfcParams().folderName = saveIn_;
+  if (receiver_) receiver_->SetFolder(saveIn_);
   UpdateData(false);
 }
 
@@ -469,7 +472,7 @@ void CTabNFC::OnSendFile() {
   NfcParams().fileName = fileToSend_;
   // The summary lines in the log say how the transfer went.
   std::string status;
-  if (SendNfcFile(*display_, status) == kNfcFileNotOpened) {
+  if (SendNfcFile(NfcParams().fileName, *display_, status) == kNfcFileNotOpened) {
     ShowMessage(std::string(nfc::kCanNotOpenMessage) + fileToSend_);
   }
 }
@@ -477,7 +480,7 @@ void CTabNFC::OnSendFile() {
 void CTabNFC::StartReceiving() {
   // Received files would only be refused one by one: say so while the user can still choose.
   if (const auto problem = ReceiveFolderProblem(NfcParams().folderName)) ShowError(*problem);
-  receiver_ = std::make_unique<NfcReceiver>(*display_, link_);
+  receiver_ = std::make_unique<NfcReceiver>(*display_, link_, NfcParams().folderName);
   receiverChipSetUp_ = ChipSetUpChanges();
   SetTimer(kReceiveTimer, kReceivePeriodMs);
 }

@@ -41,10 +41,6 @@ class CMyTabCtrl::ClickTabBar final : public QTabBar {
   CMyTabCtrl& host_;
 };
 
-void RefreshRegistersIfShown() {
-  if (IsPage(LastPageIndex(), PageKind::kRegisters)) RefreshRegistersPage();
-}
-
 CMyTabCtrl::CMyTabCtrl(QWidget* parent)
     : QWidget(parent),
       tabBar_(new ClickTabBar(*this)),
@@ -71,6 +67,10 @@ CMyTabCtrl::CMyTabCtrl(QWidget* parent)
 CMyTabCtrl::~CMyTabCtrl() {
   detail::ResetPageIndexes();
   detail::SetLastPageIndex(-1);
+}
+
+void CMyTabCtrl::RefreshRegistersIfShown() {
+  if (IsPage(currentIndex_, PageKind::kRegisters)) events_->RefreshRegisters();
 }
 
 void CMyTabCtrl::InsertItem(int index, const QString& text) { tabBar_->insertTab(index, text); }

@@ -15,9 +15,6 @@ namespace corvex::gui {
 class Dialog;
 class PageEvents;
 
-// Re-reads the register page when it is the page shown.
-void RefreshRegistersIfShown();
-
 class CMyTabCtrl final : public QWidget {
   Q_OBJECT
 
@@ -35,6 +32,9 @@ class CMyTabCtrl final : public QWidget {
 
   // Whom a switch notifies (not owned); the default runs the pages' hooks.
   void SetPageEvents(PageEvents& events) { events_ = &events; }
+
+  // Re-reads the register page when it is the page shown.
+  void RefreshRegistersIfShown();
 
  private:
   class ClickTabBar;

@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string_view>
 
-#include "core_state.h"
+#include "core_reset.h"
 #include "link/port_names.h"
 #include "log/log.h"
 #include "log_lines.h"
@@ -19,7 +19,7 @@
 
 namespace corvex::testing {
 MainWindowFixture::MainWindowFixture() : shell_(boxes) {
-  ResetCoreState();
+  ResetCore();
   SetPortDirectory(dir.Path().string());
   InstallShell(&shell_);
 }
@@ -28,7 +28,7 @@ MainWindowFixture::~MainWindowFixture() {
   window_.reset();
   board_.reset();
   InstallShell(nullptr);
-  ResetCoreState();
+  ResetCore();
 }
 
 void MainWindowFixture::StartBoard(int com, std::vector<std::string> extraArgs) {

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "core_state.h"
+#include "core_reset.h"
 #include "link/link.h"
 #include "recording_shell.h"
 #include "scripted_link.h"
@@ -16,10 +16,10 @@ namespace {
 class LinkModesTest : public ::testing::Test {
  protected:
   LinkModesTest() {
-    testing::ResetCoreState();
+    ResetCore();
     link.Install();
   }
-  ~LinkModesTest() override { testing::ResetCoreState(); }
+  ~LinkModesTest() override { ResetCore(); }
 
   testing::TempDir dir;
   testing::RecordingShell shell;

@@ -38,8 +38,8 @@ void PrintTo(const RejectedCase& c, std::ostream* out) { *out << c.line; }
 
 class RejectedLineTest : public ::testing::TestWithParam<RejectedCase> {
  protected:
-  RejectedLineTest() { testing::ResetCoreState(); }
-  ~RejectedLineTest() override { testing::ResetCoreState(); }
+  RejectedLineTest() { ResetCore(); }
+  ~RejectedLineTest() override { ResetCore(); }
 
   testing::RecordingShell shell;
 };
@@ -109,8 +109,8 @@ void PrintTo(const StoredCase& c, std::ostream* out) { *out << c.line; }
 
 class StoredValueTest : public ::testing::TestWithParam<StoredCase> {
  protected:
-  StoredValueTest() { testing::ResetCoreState(); }
-  ~StoredValueTest() override { testing::ResetCoreState(); }
+  StoredValueTest() { ResetCore(); }
+  ~StoredValueTest() override { ResetCore(); }
 
   testing::RecordingShell shell;
 };
@@ -189,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  [] { return std::to_string(ParamsFeliCa().halfPower); }, "1"}));
 
 TEST(StoredFlagTest, EofAndSofAreClearedByZeroAlone) {
-  testing::ResetCoreState();
+  ResetCore();
   testing::RecordingShell shell;
   std::string reply;
   Params14443B().eof = 1;
@@ -198,7 +198,7 @@ TEST(StoredFlagTest, EofAndSofAreClearedByZeroAlone) {
   Params14443B().sof = 1;
   EXPECT_EQ(Handle14443BCommand(1, "set SOF 0", "", 0, reply), 0);
   EXPECT_EQ(Params14443B().sof, 0);
-  testing::ResetCoreState();
+  ResetCore();
 }
 
 struct RunCase {

@@ -48,7 +48,7 @@ NfcParameterBlock With(void (*change)(NfcParameterBlock&)) {
 
 class PayloadTest : public ::testing::TestWithParam<PayloadCase> {
  protected:
-  ~PayloadTest() override { testing::ResetCoreState(); }
+  ~PayloadTest() override { ResetCore(); }
 
   testing::TempDir dir;  // the log goes there
   testing::RecordingShell shell;
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NfcUidReplyTest, PollingGivesTheIdmsAndNothingFoundIsAFailure) {
   const testing::TempDir dir;
   testing::RecordingShell shell;
-  testing::ResetCoreState();
+  ResetCore();
   const std::string answer =
       "1201"
       "0102030405060708"
@@ -245,7 +245,7 @@ TEST(NfcUidReplyTest, PollingGivesTheIdmsAndNothingFoundIsAFailure) {
   EXPECT_THAT(NfcUidTable(), IsEmpty());
   EXPECT_EQ(ParseNfcUidReply(kSelect, "no answer"), 1);
   EXPECT_EQ(ParseNfcUidReply(kSelect, "[2G]"), 1);
-  testing::ResetCoreState();
+  ResetCore();
 }
 
 TEST(GenerateCidTest, NoTwoInARowAreAlikeWithinOneSecond) {

@@ -30,8 +30,8 @@ void PrintTo(const RejectedCase& c, std::ostream* out) { *out << c.line; }
 
 class NfcRejectedLineTest : public ::testing::TestWithParam<RejectedCase> {
  protected:
-  NfcRejectedLineTest() { testing::ResetCoreState(); }
-  ~NfcRejectedLineTest() override { testing::ResetCoreState(); }
+  NfcRejectedLineTest() { ResetCore(); }
+  ~NfcRejectedLineTest() override { ResetCore(); }
 
   testing::TempDir dir;  // the log goes there
   testing::RecordingShell shell;
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectedCase{"flag target", "Short 'flag value' (prog.tp:7)"}));
 
 TEST(NfcStoredValueTest, FlagsAndValuesAreStoredAtRunTimeOnly) {
-  testing::ResetCoreState();
+  ResetCore();
   const testing::TempDir dir;
   testing::RecordingShell shell;
   const std::vector<std::string> lines = {
@@ -78,7 +78,7 @@ TEST(NfcStoredValueTest, FlagsAndValuesAreStoredAtRunTimeOnly) {
   EXPECT_EQ(params.did, "02");
   EXPECT_EQ(params.numberOfSlots, "03");
   EXPECT_THAT(shell.boxes, IsEmpty());
-  testing::ResetCoreState();
+  ResetCore();
 }
 
 class NfcScriptRunTest : public testing::ProtocolFixture {

@@ -77,9 +77,8 @@ class NfcSendTest : public testing::ProtocolFixture {
 
   std::string Send(const std::string& name, const std::string& content) {
     std::ofstream(dir.Path() / name, std::ios::binary) << content;
-    NfcParams().fileName = (dir.Path() / name).string();
     std::string status = "stale";
-    result = SendNfcFile(view, status);
+    result = SendNfcFile((dir.Path() / name).string(), view, status);
     return status;
   }
 
@@ -176,9 +175,8 @@ TEST_F(NfcSendTest, AHeaderTooLongForTheReceiverIsRefusedBeforeAnythingIsSent) {
 
 TEST_F(NfcSendTest, AFileThatCannotBeOpenedSendsNothing) {
   for (const char* name : {"missing", "."}) {
-    NfcParams().fileName = (dir.Path() / name).string();
     std::string status = "[DONE]";
-    EXPECT_EQ(SendNfcFile(view, status), kNfcFileNotOpened) << name;
+    EXPECT_EQ(SendNfcFile((dir.Path() / name).string(), view, status), kNfcFileNotOpened) << name;
     EXPECT_EQ(status, "");
   }
   EXPECT_THAT(board.Payloads(), IsEmpty());
@@ -191,9 +189,8 @@ TEST_F(NfcSendTest, AFileThatCannotBeSizedTrulyIsRefusedBeforeAnythingIsSent) {
   const std::string pipe = (dir.Path() / "pipe").string();
   ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
   for (const std::string& path : {std::string("/proc/version"), pipe}) {
-    NfcParams().fileName = path;
     std::string status = "stale";
-    EXPECT_EQ(SendNfcFile(view, status), 1) << path;
+    EXPECT_EQ(SendNfcFile(path, view, status), 1) << path;
     EXPECT_EQ(status, "") << path;
   }
   EXPECT_THAT(board.Payloads(), IsEmpty());
@@ -216,7 +213,6 @@ class NfcReceiverTest : public testing::ProtocolFixture {
   NfcReceiverTest() {
     board.Answer("D41", "");  // the board answers the page's D410 and D411 over the air
     std::filesystem::create_directory(save);
-    NfcParams().folderName = save.string();
     OpenPort(true);  // as Set Protocol leaves it: opening the port later would drop its input
   }
 
@@ -249,7 +245,7 @@ class NfcReceiverTest : public testing::ProtocolFixture {
   std::filesystem::path save = dir.Path() / "save";
   RecordingView view;
   NfcPortLink link;
-  NfcReceiver receiver{view, link};
+  NfcReceiver receiver{view, link, save};
 };
 
 TEST_F(NfcReceiverTest, AFileArrivesWholeAndEachPacketIsAccepted) {
@@ -371,7 +367,7 @@ TEST_F(NfcReceiverTest, AHeaderWhileAFileIsOpenClosesItAsIncompleteFirst) {
 }
 
 TEST_F(NfcReceiverTest, AFileThatCannotBeCreatedIsRefused) {
-  NfcParams().folderName = (dir.Path() / "no such folder").string();
+  receiver.SetFolder(dir.Path() / "no such folder");
   Feed(Header("a.bin;3"));
   Feed(Item(nfc::kFilePacketBit, "xyz"));
   EXPECT_THAT(board.Payloads(), ElementsAre("D411", "D411"));
@@ -471,9 +467,9 @@ TEST_F(NfcReceiverTest, AFileOfUnknownSizeCutShortIsKeptAsPart) {
   EXPECT_THAT(FileLog(), Contains("Received u.bin.part: 74 bytes (size unknown), partial"));
 }
 
-TEST_F(NfcReceiverTest, SetDirNameIsWhereFilesGo) {
+TEST_F(NfcReceiverTest, TheFolderSetLastTakesTheNextFile) {
   std::filesystem::create_directory(dir.Path() / "other");
-  NfcParams().folderName = (dir.Path() / "other").string();
+  receiver.SetFolder(dir.Path() / "other");
   Feed(Header("c;1") + Item(nfc::kFilePacketBit, "c"));
   EXPECT_THAT(Written(), ElementsAre("other", "other/c", "save"));
 }

@@ -18,11 +18,6 @@ constexpr std::size_t kUidDigits = 16;
 // Response flags and information flags before the UID of a system information answer.
 constexpr std::size_t kSystemInfoFlagDigits = 4;
 
-std::vector<std::string>& UidTable() {
-  static std::vector<std::string> table;
-  return table;
-}
-
 bool StartsEmptyOrCollision(std::string_view rest) {
   return !rest.empty() && (rest.front() == ']' || rest.front() == 'z' || rest.front() == 'Z');
 }
@@ -194,10 +189,6 @@ int CheckSystemInfoUid15693(const SystemInfo15693& info, int addressed,
       FormatText(kInvalidUidInReplyMessage, info.uid.c_str(), std::string(requestedUid).c_str()));
   return 1;
 }
-
-const std::vector<std::string>& UidTable15693() { return UidTable(); }
-
-void SetUidTable15693(std::vector<std::string> uids) { UidTable() = std::move(uids); }
 
 std::vector<std::string> ScanReplyUids15693(std::string_view reply, std::size_t maximum) {
   std::vector<std::string> uids;

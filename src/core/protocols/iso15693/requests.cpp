@@ -48,6 +48,7 @@ constexpr std::size_t kBlockDigits = 8;
 struct State {
   Iso15693Params params;
   int coding = -1;
+  std::vector<std::string> uids;  // the page's last inventory
 };
 
 State& ModuleState() {
@@ -159,9 +160,10 @@ int Send15693Command(int index, std::string& reply) {
   return 0;
 }
 
-void ResetIso15693State() {
-  ModuleState() = State{};
-  SetUidTable15693({});
-}
+const std::vector<std::string>& UidTable15693() { return ModuleState().uids; }
+
+void SetUidTable15693(std::vector<std::string> uids) { ModuleState().uids = std::move(uids); }
+
+void ResetIso15693State() { ModuleState() = State{}; }
 
 }  // namespace corvex

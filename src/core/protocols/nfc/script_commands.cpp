@@ -67,7 +67,7 @@ void Generate(std::string& /*reply*/) { GenerateCid(); }
 // The program checks the status the reply holds; the page's indicators are not its concern.
 void SendFile(std::string& reply) {
   NfcTransferView quiet;
-  if (SendNfcFile(quiet, reply) == kNfcFileNotOpened) {
+  if (SendNfcFile(NfcParams().fileName, quiet, reply) == kNfcFileNotOpened) {
     ShowError(std::string(nfc::kCanNotOpenMessage) + NfcParams().fileName);
   }
 }

@@ -182,9 +182,8 @@ std::optional<std::string> NfcFileRefusal(const std::string& path) {
   return FormatText(kNotRegularFileMessage, path.c_str());
 }
 
-int SendNfcFile(NfcTransferView& view, std::string& status) {
+int SendNfcFile(const std::string& path, NfcTransferView& view, std::string& status) {
   status.clear();
-  const std::string path = NfcParams().fileName;
   std::error_code error;
   // A folder opens for reading, but there is nothing in it to send.
   if (std::filesystem::is_directory(path, error)) return kNfcFileNotOpened;
@@ -479,8 +478,7 @@ NfcReceiver::Answer NfcReceiver::OpenFile(std::string_view header) {
     Refuse();
     return Answer::kRefuse;
   }
-  const std::filesystem::path folder(NfcParams().folderName);
-  file_ = CreatePartialFile(folder, *name, partPath_);
+  file_ = CreatePartialFile(folder_, *name, partPath_);
   if (!FileOpen()) {
     Failed(FormatText(kCreateFailedLine, partPath_.c_str(), std::strerror(errno)));
     Refuse();

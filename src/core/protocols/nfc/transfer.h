@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace corvex {
 
@@ -114,17 +115,17 @@ std::optional<std::string> NfcFileRefusal(const std::string& path);
 // SendNfcFile's result when the file cannot be opened.
 inline constexpr int kNfcFileNotOpened = 9;
 
-// Sends the file named by NfcParams' file name to the target. Returns kNfcFileNotOpened when the
-// file cannot be opened (nothing sent, nothing shown: the caller words it), 1 when it is no regular
-// file or the header would be too long for the receiver (shown, nothing sent), the reader link
-// refused a send or a stop request (link/stop_request.h) ended the transfer with packets still to
-// send, else 0. An acknowledgement that comes after its window counts as missing: it is waited for
-// one window more and dropped, and input left over from before a packet is dropped before the
-// packet goes, so that no packet takes another's acknowledgement for its own. `status` is emptied
+// Sends the file at `path` to the target. Returns kNfcFileNotOpened when the file cannot be
+// opened (nothing sent, nothing shown: the caller words it), 1 when it is no regular file or the
+// header would be too long for the receiver (shown, nothing sent), the reader link refused a
+// send or a stop request (link/stop_request.h) ended the transfer with packets still to send,
+// else 0. An acknowledgement that comes after its window counts as missing: it is waited for one
+// window more and dropped, and input left over from before a packet is dropped before the packet
+// goes, so that no packet takes another's acknowledgement for its own. `status` is emptied
 // first; once the transfer has run it holds kSentStatus when every packet was acknowledged,
-// kLostStatus when some were not (they are not sent again), kFailedStatus after a refused send or a
-// stop.
-int SendNfcFile(NfcTransferView& view, std::string& status);
+// kLostStatus when some were not (they are not sent again), kFailedStatus after a refused send
+// or a stop.
+int SendNfcFile(const std::string& path, NfcTransferView& view, std::string& status);
 
 // Where the receiver reads the board's output and sends its answers.
 class NfcReceiverLink {
@@ -146,11 +147,12 @@ class NfcPortLink final : public NfcReceiverLink {
   void Send(std::string_view payload) override;
 };
 
-// The target's side. Received files go into NfcParams' folder name (the current directory when
-// it is empty), under the last component of the name the header gives.
+// The target's side. Received files go into its folder (the current directory when it is
+// empty), under the last component of the name the header gives.
 class NfcReceiver {
  public:
-  NfcReceiver(NfcTransferView& view, NfcReceiverLink& link) : view_(view), link_(link) {}
+  NfcReceiver(NfcTransferView& view, NfcReceiverLink& link, std::filesystem::path folder)
+      : view_(view), link_(link), folder_(std::move(folder)) {}
   NfcReceiver(const NfcReceiver&) = delete;
   NfcReceiver& operator=(const NfcReceiver&) = delete;
   // A file still open is closed as it stands.
@@ -160,6 +162,9 @@ class NfcReceiver {
   void Tick();
 
   [[nodiscard]] bool FileOpen() const { return file_ >= 0; }
+
+  // Where the next file goes; a file already open stays where it was begun.
+  void SetFolder(std::filesystem::path folder) { folder_ = std::move(folder); }
 
  private:
   // What a packet leads to: answered "D410", "D411" (no further item of this tick is taken),
@@ -181,6 +186,7 @@ class NfcReceiver {
 
   NfcTransferView& view_;
   NfcReceiverLink& link_;
+  std::filesystem::path folder_;
   std::string collected_;
   bool collecting_ = false;
   int idleTicks_ = 0;

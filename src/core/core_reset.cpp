@@ -1,11 +1,13 @@
-#include "core_state.h"
+#include "core_reset.h"
 
+#include "chip/chip_set_up.h"
 #include "chip/special_functions.h"
 #include "digitest/digitest.h"
 #include "files/write_failures.h"
 #include "link/link.h"
 #include "link/port_names.h"
 #include "link/port_search.h"
+#include "link/stop_request.h"
 #include "log/log.h"
 #include "protocols/brisa/requests.h"
 #include "protocols/epc/requests.h"
@@ -18,13 +20,16 @@
 #include "reports/reports.h"
 #include "script/program_store.h"
 
-namespace corvex::testing {
+namespace corvex {
 
-void ResetCoreState() {
+void ResetCore() {
   ResetLink();
   ResetLog();
+  ResetPortNames();
   ResetPortSearch();
+  ClearStopRequest();
   ResetProtocolGate();
+  ResetChipSetUpState();
   ResetSpecialFunctionsState();
   ResetIso15693State();
   ResetIso14443AState();
@@ -37,7 +42,6 @@ void ResetCoreState() {
   ResetReports();
   ResetDigitest();
   ResetWriteFailures();
-  SetPortDirectory("");
 }
 
-}  // namespace corvex::testing
+}  // namespace corvex
