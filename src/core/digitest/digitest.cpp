@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -111,25 +113,28 @@ class ExchangeMode {
   ~ExchangeMode() { End(); }
 
   void Begin(int seconds) {
+    const LinkModes waiting{
+        .showFrames = false, .timeouts = TimeoutMode::kWait, .waitSeconds = seconds};
     if (!active_ && digitest.exchangeModeDepth++ == 0) {
-      portHideFrames();
+      linkModes_.emplace(waiting, LinkModes{});
       SuspendLogPane();
+    } else {
+      portSetWaitMode(seconds);
     }
     active_ = true;
-    portSetWaitMode(seconds);
   }
   // An included file's run leaves the mode to the file that included it.
   void End() {
     if (!active_) return;
     active_ = false;
     if (--digitest.exchangeModeDepth > 0) return;
-    portSetNormalMode();
-    portShowFrames();
+    linkModes_.reset();
     ResumeLogPane();
   }
 
  private:
   bool active_ = false;
+  std::optional<LinkModeScope> linkModes_;  // the outermost run's
 };
 
 class DigitestRun {
