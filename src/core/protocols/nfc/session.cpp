@@ -124,7 +124,9 @@ std::optional<SequenceStep> ExecuteNfcCommand(int command, bool advanced) {
   return step;
 }
 
-bool NfcProtocolReady() { return NfcProtocolState() != kProtocolNotSet && ProtocolChangedFlag() == 0; }
+bool NfcProtocolReady() {
+  return NfcProtocolState() != kProtocolNotSet && ProtocolChangedFlag() == 0;
+}
 
 void LeaveNfcForIsoPage() {
   std::string reply;
