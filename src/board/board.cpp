@@ -1,8 +1,6 @@
 #include "board.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <memory>
 #include <utility>
 
@@ -12,6 +10,7 @@
 #include "chip_commands.h"
 #include "hex_text.h"
 #include "host_exit_text.h"
+#include "printable_text.h"
 #include "responders/brisa/responder.h"
 #include "responders/digitest/responder.h"
 #include "responders/epc/responder.h"
@@ -26,23 +25,6 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 constexpr std::string_view kErrorStart = "[x";
-
-// One line per text whatever the host sent: control characters are written as \xNN.
-std::string Printable(std::string_view text) {
-  std::string line;
-  line.reserve(text.size());
-  for (char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x20 && byte < 0x7F && c != '\\') {
-      line += c;
-    } else {
-      std::array<char, 8> escaped{};
-      std::snprintf(escaped.data(), escaped.size(), "\\x%02X", byte);
-      line += escaped.data();
-    }
-  }
-  return line;
-}
 
 // Log lines stay readable even for an overflowing text.
 std::string Shortened(std::string_view text) {
@@ -79,12 +61,16 @@ Board::Board(BoardSetup setup) : setup_(std::move(setup)), output_(setup_.faults
     setup_.field = ownField_.get();
   }
   setup_.field->Join(state_);
+  if (setup_.replay) {
+    replay_ = std::make_unique<ReplayPlayer>(std::move(*setup_.replay), setup_.replayOrder);
+    setup_.replay.reset();
+  }
 }
 
 Board::~Board() { setup_.field->Leave(state_); }
 
 void Board::Receive(std::string_view chars, TimePoint now) {
-  if (ExitReached()) return;
+  if (ExitReached() || (replay_ && replay_->Diverged())) return;
   if (!setup_.faults.baudPacing) {
     for (const ReceivedText& received : parser_.Feed(chars, now)) Serve(received, now);
     return;
@@ -106,6 +92,7 @@ void Board::TakeArrivedInput(TimePoint now) {
 }
 
 void Board::Tick(TimePoint now) {
+  if (replay_ && !replay_->Started()) QueueReplayed(replay_->Start(now));
   TakeArrivedInput(now);
   for (const ReceivedText& received : parser_.Expire(now)) Serve(received, now);
   for (NfcPeer::Notice& notice : std::exchange(state_.nfc.notices, {})) {
@@ -119,6 +106,8 @@ std::string Board::TakeOutput(TimePoint now) { return output_.TakeDue(now); }
 std::optional<TimePoint> Board::NextDeadline() const {
   // Another board has left this one something to send: at once.
   if (!state_.nfc.notices.empty()) return TimePoint::min();
+  // A replay starts with the loop's first turn.
+  if (replay_ && !replay_->Started()) return TimePoint::min();
   std::optional<TimePoint> next;
   for (const auto deadline : {parser_.Deadline(), output_.NextDue(), input_.NextArrival()}) {
     if (deadline && (!next || *deadline < *next)) next = deadline;
@@ -130,6 +119,8 @@ bool Board::Finished() const {
   return ExitReached() && output_.Empty() && state_.nfc.notices.empty();
 }
 
+bool Board::ReplayPlayed() const { return replay_ && replay_->Done() && output_.Empty(); }
+
 bool Board::ExitReached() const { return setup_.exitAfter > 0 && texts_ >= setup_.exitAfter; }
 
 void Board::Serve(const ReceivedText& received, TimePoint now) {
@@ -137,6 +128,11 @@ void Board::Serve(const ReceivedText& received, TimePoint now) {
   if (ExitReached()) return;
   ++texts_;
   if (setup_.trace != nullptr) *setup_.trace << Printable(received.text) << '\n' << std::flush;
+  if (replay_) {
+    QueueReplayed(replay_->Take(received.text, now));
+    if (replay_->Diverged()) Note(replay_->Divergence());
+    return;
+  }
   std::string out;
   if (state_.echo) out.append(received.text).append(kLineEnd);
   bool lineEnd = true;
@@ -176,6 +172,10 @@ void Board::Queue(std::string out, TimePoint now) {
     case OutputQueue::Fate::kQueued:
       break;
   }
+}
+
+void Board::QueueReplayed(std::vector<ReplayPlayer::Output> outputs) {
+  for (ReplayPlayer::Output& output : outputs) Queue(std::move(output.text), output.due);
 }
 
 Reply Board::Answer(const ReceivedText& received, bool& lineEnd) {

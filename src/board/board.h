@@ -8,6 +8,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "board_state.h"
 #include "clock.h"
@@ -18,6 +19,8 @@
 #include "nfc_field.h"
 #include "output_queue.h"
 #include "received_text.h"
+#include "replay/recording.h"
+#include "replay/replay_player.h"
 #include "scenario.h"
 
 namespace corvex::board {
@@ -32,6 +35,9 @@ struct BoardSetup {
   // The radio field shared with the other boards of the process, which must outlive the board;
   // nullptr: a field of its own.
   NfcField* field = nullptr;
+  // Answers from this recording instead of from the board's model (the scenario goes unused).
+  std::optional<Recording> replay;
+  ReplayPlayer::Order replayOrder = ReplayPlayer::Order::kStrict;
 };
 
 class Board {
@@ -59,6 +65,12 @@ class Board {
 
   [[nodiscard]] const std::string& Name() const { return setup_.name; }
 
+  // The replay of a board that answers from a recording; nullptr for one that answers itself.
+  [[nodiscard]] const ReplayPlayer* Replay() const { return replay_.get(); }
+
+  // A replaying board has played its whole recording and sent everything.
+  [[nodiscard]] bool ReplayPlayed() const;
+
  private:
   // With pacing: hands the characters that have arrived by `now` to the parser.
   void TakeArrivedInput(TimePoint now);
@@ -70,6 +82,7 @@ class Board {
   [[nodiscard]] TimePoint AnswerStart(const ReceivedText& received, TimePoint whole) const;
   void Note(std::string_view text) const;
   void Queue(std::string out, TimePoint now);
+  void QueueReplayed(std::vector<ReplayPlayer::Output> outputs);
 
   BoardSetup setup_;
   std::unique_ptr<NfcField> ownField_;
@@ -78,6 +91,7 @@ class Board {
   CommandRegistry registry_;
   BoardState state_;
   OutputQueue output_;
+  std::unique_ptr<ReplayPlayer> replay_;
   long texts_ = 0;
 };
 

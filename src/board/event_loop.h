@@ -14,13 +14,15 @@ namespace corvex::board {
 
 class EventLoop {
  public:
-  enum class End { kStopped, kFinished, kFailed };
+  enum class End { kStopped, kFinished, kDiverged, kFailed };
 
   explicit EventLoop(const SignalWatch& signals) : signals_(signals) {}
 
-  void Add(Board& board, Pty& pty) { served_.push_back({&board, &pty}); }
+  void Add(Board& board, Pty& pty) { served_.push_back({&board, &pty, false}); }
 
-  // kStopped after SIGINT/SIGTERM, kFinished when a board is done (--exit-after), kFailed when
+  // kStopped after SIGINT/SIGTERM; kFinished when a board is done (--exit-after), or every
+  // replaying board has played its recording and its host has closed the port; kDiverged when a
+  // host wrote what a board's recording does not hold (the board has said so); kFailed when
   // waiting itself failed (reported on stderr).
   End Run();
 
@@ -28,11 +30,13 @@ class EventLoop {
   struct Served {
     Board* board;
     Pty* pty;
+    bool hostGone = false;  // a replaying board's host closed the port after the last event
   };
 
   // How long to wait from `now` for the next deadline of any board; nullopt: none is pending.
   [[nodiscard]] std::optional<Duration> WaitTime(TimePoint now) const;
   static void Serve(Served& served, short events, TimePoint now);
+  [[nodiscard]] std::optional<End> Ended() const;
 
   const SignalWatch& signals_;
   std::vector<Served> served_;

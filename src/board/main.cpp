@@ -1,5 +1,6 @@
 // corvex-board: virtual MXD5230 evaluation boards, each on a pseudo-terminal, in one radio
 // field.
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "options.h"
 #include "port_link.h"
 #include "pty.h"
+#include "replay/recording.h"
 #include "signal_watch.h"
 
 namespace {
@@ -57,7 +59,22 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<Board>> boards;
   for (const PortOptions& port : options.boards) {
     BoardSetup setup;
-    setup.name = "COM" + std::to_string(port.com);
+    int com = port.com;
+    if (!port.replayFile.empty()) {
+      setup.replay = LoadRecording(port.replayFile, error);
+      if (!setup.replay) return Fail(error, kBadOptions);
+      setup.replayOrder =
+          port.replayByContent ? ReplayPlayer::Order::kByContent : ReplayPlayer::Order::kStrict;
+      if (com < 0) {
+        const auto recorded = ComNumber(setup.replay->FirstPortName());
+        if (!recorded) {
+          return Fail(port.replayFile.string() + " opens no port COM0 to COM12; give --com N",
+                      kBadOptions);
+        }
+        com = *recorded;
+      }
+    }
+    setup.name = "COM" + std::to_string(com);
     setup.faults = port.faults;
     setup.exitAfter = port.exitAfter;
     setup.log = &std::cerr;
@@ -92,5 +109,12 @@ int main(int argc, char** argv) {
   if (end == EventLoop::End::kFinished) {
     for (const Pty& pty : ptys) pty.WaitUntilRead(kLinger);
   }
-  return end == EventLoop::End::kFailed ? kFailed : 0;
+  int status = end == EventLoop::End::kFailed || end == EventLoop::End::kDiverged ? kFailed : 0;
+  for (const auto& board : boards) {
+    if (const ReplayPlayer* replay = board->Replay()) {
+      std::cerr << board->Name() << ": " << replay->Summary() << std::endl;
+      status = std::max(status, replay->ExitStatus());
+    }
+  }
+  return status;
 }

@@ -61,6 +61,7 @@ struct PathOption {
 constexpr auto kPathOptions = std::to_array<PathOption>({
     {"--trace", [](Given& g) -> std::filesystem::path& { return g.port.traceFile; }},
     {"--scenario", [](Given& g) -> std::filesystem::path& { return g.port.scenarioFile; }},
+    {"--replay", [](Given& g) -> std::filesystem::path& { return g.port.replayFile; }},
 });
 
 PortOptions Settled(const Given& given) {
@@ -78,7 +79,7 @@ PortOptions Settled(const Given& given) {
 // What only the whole line shows: a COM given twice, two boards writing one trace file.
 bool CheckBoards(const BoardOptions& options, bool sharedTrace, std::string& error) {
   if (options.portDir.empty() || options.boards.empty()) {
-    error = "--port-dir and --com are required";
+    error = "--port-dir and --com (or --replay) are required";
     return false;
   }
   if (sharedTrace && options.boards.size() > 1) {
@@ -88,6 +89,12 @@ bool CheckBoards(const BoardOptions& options, bool sharedTrace, std::string& err
     return false;
   }
   std::set<int> coms;
+  for (const PortOptions& port : options.boards) {
+    if (port.replayByContent && port.replayFile.empty()) {
+      error = "--replay-match needs --replay FILE";
+      return false;
+    }
+  }
   std::set<std::filesystem::path> traces;
   for (const PortOptions& port : options.boards) {
     if (!coms.insert(port.com).second) {
@@ -106,6 +113,7 @@ bool CheckBoards(const BoardOptions& options, bool sharedTrace, std::string& err
 
 std::string_view Usage() {
   return "usage: corvex-board --port-dir DIR --com N [board options] [--com N [board options]]...\n"
+         "       corvex-board --port-dir DIR --replay FILE [--replay-match] [board options]\n"
          "Serves virtual MXD5230 evaluation boards, each on a pseudo-terminal linked as DIR/COMN\n"
          "(N from 0 to 12), until SIGINT or SIGTERM. The boards of one process share one radio\n"
          "field: one set up as NFC initiator finds one set up as NFC target at the same bit\n"
@@ -119,6 +127,17 @@ std::string_view Usage() {
          "  --garble-every N     corrupt the characters of every Nth reply\n"
          "  --delay MS           send each reply MS milliseconds late\n"
          "  --split-gap MS       send each reply in two pieces, MS milliseconds apart\n"
+         "  --replay FILE        answer from a session recording instead: each text the\n"
+         "                       host writes must be the next recorded write, and gets the\n"
+         "                       reads recorded after it at their recorded pace ('*' in a\n"
+         "                       write matches any character). A text that differs ends the\n"
+         "                       board at once with status 1. Without --com, the board takes\n"
+         "                       the COM the recording opened. It exits once every event is\n"
+         "                       replayed and the host has closed the port, with status 0\n"
+         "                       only if every recorded write came and matched\n"
+         "  --replay-match       with --replay: answer each text by the first recorded write\n"
+         "                       equal to it that has not been answered yet (else the first\n"
+         "                       equal to it), not by order, for polling loops\n"
          "  --exit-after N       exit after N texts received (their replies sent); the\n"
          "                       first board to get there ends the process\n"
          "  --baud-pacing        run the lines at 115200 bit/s 8N1 both ways: replies leave\n"
@@ -128,6 +147,12 @@ std::string_view Usage() {
          "  --late-ack-every N   NFC: deliver every Nth acknowledgement late (--ack-delay)\n"
          "  --ack-delay MS       NFC: how late a late acknowledgement comes (default 150);\n"
          "                       without --late-ack-every, every acknowledgement is late\n";
+}
+
+std::optional<int> ComNumber(std::string_view name) {
+  constexpr std::string_view kPrefix = "COM";
+  if (!name.starts_with(kPrefix)) return std::nullopt;
+  return ParseInt(name.substr(kPrefix.size()), 0, kMaxCom);
 }
 
 OptionsResult ParseOptions(std::span<const std::string_view> args, BoardOptions& options,
@@ -144,6 +169,10 @@ OptionsResult ParseOptions(std::span<const std::string_view> args, BoardOptions&
     // Both ends of a link run at the line's speed: pacing is every board's, wherever given.
     if (arg == "--baud-pacing") {
       baudPacing = true;
+      continue;
+    }
+    if (arg == "--replay-match") {
+      current().port.replayByContent = true;
       continue;
     }
     const bool isCom = arg == "--com";
@@ -188,6 +217,8 @@ OptionsResult ParseOptions(std::span<const std::string_view> args, BoardOptions&
       intOption->target(current()) = *number;
     }
   }
+  // A replay without --com serves the port its recording names.
+  if (boards.empty() && !defaults.port.replayFile.empty()) boards.push_back(defaults);
   options.boards.clear();
   for (const Given& given : boards) {
     options.boards.push_back(Settled(given));

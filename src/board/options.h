@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -14,9 +15,11 @@ namespace corvex::board {
 
 // One board of the process and what the command line gave it.
 struct PortOptions {
-  int com = -1;
+  int com = -1;  // -1 (with a replay only): the COM that the recording's link opened
   std::filesystem::path traceFile;     // empty: no trace
   std::filesystem::path scenarioFile;  // empty: power-on settings and the default field
+  std::filesystem::path replayFile;    // empty: the board answers from its own model
+  bool replayByContent = false;        // answer each text by the recorded write equal to it
   FaultOptions faults;
   int exitAfter = 0;
 };
@@ -33,5 +36,8 @@ OptionsResult ParseOptions(std::span<const std::string_view> args, BoardOptions&
                            std::string& error);
 
 [[nodiscard]] std::string_view Usage();
+
+// The number of a port name "COM0" to "COM12"; nullopt for any other name.
+[[nodiscard]] std::optional<int> ComNumber(std::string_view name);
 
 }  // namespace corvex::board

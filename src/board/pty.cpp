@@ -118,6 +118,11 @@ void Pty::Flush() {
   }
 }
 
+void Pty::ReleaseSlave() {
+  if (slaveFd_ >= 0) close(slaveFd_);
+  slaveFd_ = -1;
+}
+
 void Pty::WaitUntilRead(std::chrono::milliseconds limit) const {
   constexpr auto kStep = std::chrono::milliseconds(5);
   for (auto waited = std::chrono::milliseconds(0); waited < limit; waited += kStep) {

@@ -39,6 +39,11 @@ class Pty {
 
   [[nodiscard]] bool HasUnsent() const { return !unsent_.empty(); }
 
+  // Gives up the board's own handle on the slave side, so that the master sees a hang-up
+  // (POLLHUP) once no host holds the port open either.
+  void ReleaseSlave();
+  [[nodiscard]] bool SlaveReleased() const { return slaveFd_ < 0; }
+
   // Waits (at most `limit`) until a host has read what was sent, so that closing the master,
   // which flushes the slave's input, loses nothing.
   void WaitUntilRead(std::chrono::milliseconds limit) const;

@@ -2,9 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "chip_registers.h"
 #include "default_scenario.h"
@@ -17,6 +14,7 @@
 #include "responders/iso14443b/scenario.h"
 #include "responders/iso15693/scenario.h"
 #include "scenario_json.h"
+#include "text_file.h"
 
 namespace corvex::board {
 namespace {
@@ -81,12 +79,6 @@ bool ParseTags(const Json& value, TagField& field, std::string& error) {
   return true;
 }
 
-// nlohmann's message without its "[json.exception...] " prefix.
-std::string_view JsonMessage(std::string_view what) {
-  const auto end = what.find("] ");
-  return end == std::string_view::npos ? what : what.substr(end + 2);
-}
-
 }  // namespace
 
 Scenario Scenario::Default() {
@@ -98,31 +90,10 @@ Scenario Scenario::Default() {
 }
 
 int Scenario::Load(const std::filesystem::path& file, std::string& error) {
-  std::error_code ignored;
-  // A directory opens for reading as if it were an empty file.
-  if (std::filesystem::is_directory(file, ignored)) {
-    error = "scenario " + file.string() + " is a directory, not a file";
-    return 1;
-  }
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  if (in == nullptr) {
-    error = "cannot read scenario file " + file.string() + ": " + std::strerror(errno);
-    return 1;
-  }
-  std::string text;
-  std::array<char, 4096> buffer{};
-  for (std::size_t count; (count = std::fread(buffer.data(), 1, buffer.size(), in)) > 0;) {
-    text.append(buffer.data(), count);
-  }
-  const bool readFailed = std::ferror(in) != 0;
-  const int readError = errno;
-  std::fclose(in);
-  if (readFailed) {
-    error = "cannot read scenario file " + file.string() + ": " + std::strerror(readError);
-    return 1;
-  }
+  const auto text = ReadTextFile(file, "scenario", error);
+  if (!text) return 1;
   std::string reason;
-  if (Parse(text, reason) != 0) {
+  if (Parse(*text, reason) != 0) {
     error = file.string() + ": " + reason;
     return 1;
   }

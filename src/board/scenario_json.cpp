@@ -21,6 +21,11 @@ std::string Element(std::string_view where, std::size_t index) {
 
 std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
 
+std::string_view JsonMessage(std::string_view what) {
+  const auto end = what.find("] ");
+  return end == std::string_view::npos ? what : what.substr(end + 2);
+}
+
 bool CheckKeys(const Json& object, std::string_view where, std::initializer_list<Key> keys,
                std::string& error) {
   if (!object.is_object()) return Fail(error, where, "expected an object");

@@ -40,6 +40,9 @@ std::string Element(std::string_view where, std::size_t index);
 
 std::string Quoted(std::string_view text);
 
+// nlohmann's message without its "[json.exception...] " prefix.
+std::string_view JsonMessage(std::string_view what);
+
 struct Key {
   std::string_view name;
   bool required;

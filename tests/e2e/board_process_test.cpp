@@ -185,7 +185,7 @@ TEST_F(BoardProcessTest, ACommandLineMistakeIsOneLineThatPointsToTheHelp) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{"--port-dir", dir, "--com", "5", "--frob"}, "unknown option '--frob'"},
       {{"--port-dir", dir, "--com"}, "missing value for --com"},
-      {{"--com", "5"}, "--port-dir and --com are required"},
+      {{"--com", "5"}, "--port-dir and --com (or --replay) are required"},
   };
   for (const auto& [arguments, reason] : cases) {
     const auto result = testing::RunProcess(CORVEX_BOARD_EXECUTABLE, arguments);

@@ -148,6 +148,40 @@ INSTANTIATE_TEST_SUITE_P(
                                  {Port(3, Acks({0, 1, milliseconds(200)}, true)),
                                   Port(4, Acks({0, 2, milliseconds(200)}, true))}}));
 
+// A replay names its port in the recording: without --com the board is left to take it from
+// there (com -1); with --com, that COM wins.
+TEST(OptionsTest, ReplayNeedsNoCom) {
+  BoardOptions options;
+  std::string error;
+  ASSERT_EQ(Parse({"--port-dir", "d", "--replay", "prog.jsonl", "--replay-match"}, options, error),
+            OptionsResult::kServe)
+      << error;
+  ASSERT_EQ(options.boards.size(), 1u);
+  EXPECT_EQ(options.boards[0].com, -1);
+  EXPECT_EQ(options.boards[0].replayFile, "prog.jsonl");
+  EXPECT_TRUE(options.boards[0].replayByContent);
+
+  ASSERT_EQ(Parse({"--port-dir", "d", "--com", "3", "--replay", "a.jsonl", "--com", "4", "--replay",
+                   "b.jsonl"},
+                  options, error),
+            OptionsResult::kServe)
+      << error;
+  ASSERT_EQ(options.boards.size(), 2u);
+  EXPECT_EQ(options.boards[0].replayFile, "a.jsonl");
+  EXPECT_FALSE(options.boards[0].replayByContent);
+  EXPECT_EQ(options.boards[1].com, 4);
+  EXPECT_EQ(options.boards[1].replayFile, "b.jsonl");
+}
+
+TEST(OptionsTest, ComNumbersAreReadFromPortNames) {
+  EXPECT_EQ(ComNumber("COM0"), 0);
+  EXPECT_EQ(ComNumber("COM12"), 12);
+  EXPECT_EQ(ComNumber("COM13"), std::nullopt);
+  EXPECT_EQ(ComNumber("com3"), std::nullopt);
+  EXPECT_EQ(ComNumber("/dev/ttyUSB0"), std::nullopt);
+  EXPECT_EQ(ComNumber("COM"), std::nullopt);
+}
+
 TEST(OptionsTest, HelpAsksForTheUsage) {
   BoardOptions options;
   std::string error;
@@ -182,6 +216,8 @@ TEST(OptionsTest, BadCommandLinesAreRefusedWithAReason) {
       {"--port-dir", "d", "--com", "3", "--com", "3"},
       {"--port-dir", "d", "--trace", "t", "--com", "3", "--com", "4"},
       {"--port-dir", "d", "--com", "3", "--trace", "t", "--com", "4", "--trace", "t"},
+      {"--port-dir", "d", "--com", "3", "--replay", ""},
+      {"--port-dir", "d", "--com", "3", "--replay-match"},
   };
   for (const auto& args : cases) {
     BoardOptions options;
@@ -203,6 +239,7 @@ TEST(OptionsTest, ReasonsNameWhatIsWrong) {
       {{"--port-dir", "d", "--com", "4", "--com", "4"}, "COM4 given twice"},
       {{"--port-dir", "d", "--com", "3", "--trace", "t", "--com", "4", "--trace", "t"},
        "two boards would write the trace file t"},
+      {{"--port-dir", "d", "--replay-match", "--com", "3"}, "--replay-match needs --replay FILE"},
   };
   for (const Case& c : cases) {
     BoardOptions options;
