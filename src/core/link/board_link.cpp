@@ -1,5 +1,7 @@
 #include "link/board_link.h"
 
+#include <utility>
+
 #include "link/port_access.h"
 #include "link/port_names.h"
 
@@ -13,7 +15,13 @@ std::optional<OpenRefusal> SerialLink::Open(const std::string& portName,
   port_ = SerialPort::Open(device, &error);
   if (!port_.IsOpen()) return OpenRefusal{IsMissingDevice(error), OpenFailureReason(device, error)};
   port_.SetTimeouts(timeouts);
+  port_.SetChunkObserver(chunkObserver_);
   return std::nullopt;
+}
+
+void SerialLink::SetChunkObserver(std::function<void(std::string_view)> observer) {
+  chunkObserver_ = std::move(observer);
+  port_.SetChunkObserver(chunkObserver_);
 }
 
 std::string SerialLink::Describe(const std::string& portName) const {
