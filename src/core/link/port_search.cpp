@@ -21,6 +21,7 @@ PortList InitialPortList() {
 
 PortList hiddenPortList = InitialPortList();
 std::vector<int> searchLimit;  // empty: every candidate
+std::string foundIdentification;
 
 bool IsSearched(int number) {
   return searchLimit.empty() || std::ranges::count(searchLimit, number) > 0;
@@ -54,12 +55,17 @@ bool ProbeIdentifies(const std::string& name) {
   if (SendCommand(kIdentifyPayload, kFramedMode) != 0) return false;
   std::string reply;
   ReadReply(reply, kReplyCapacity);
-  return reply.find(kChipFamilyName) != std::string::npos;
+  if (reply.find(kChipFamilyName) == std::string::npos) return false;
+  while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r')) reply.pop_back();
+  foundIdentification = std::move(reply);
+  return true;
 }
 
 }  // namespace
 
 const PortList& HiddenPortList() { return hiddenPortList; }
+
+const std::string& FoundBoardIdentification() { return foundIdentification; }
 
 std::variant<std::vector<int>, std::string> ReadSearchList(std::string_view list) {
   const std::string highest = "COM" + std::to_string(kHighestCandidatePort);
@@ -97,6 +103,7 @@ int AutoDetectPort() {
   ExchangeScope search;
   // A port still held open here would lock this very process out of probing it.
   ClosePort();
+  foundIdentification.clear();
   for (const int number : SearchedNumbers()) {
     const std::string name = "COM" + std::to_string(number);
     LogMessage(name);
@@ -136,6 +143,7 @@ void SetPortName(const std::string& name) {
 void ResetPortSearch() {
   hiddenPortList = InitialPortList();
   searchLimit.clear();
+  foundIdentification.clear();
 }
 
 }  // namespace corvex

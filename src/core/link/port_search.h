@@ -38,6 +38,10 @@ std::string SearchedPortsText();
 // closed again either way.
 int AutoDetectPort();
 
+// What the board found by the last search answered when asked to identify itself, without the
+// line ends after it; empty when no search found one.
+const std::string& FoundBoardIdentification();
+
 // Closes the link's port and searches again.
 int RedetectPort();
 

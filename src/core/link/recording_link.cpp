@@ -71,6 +71,7 @@ RecordingLink::~RecordingLink() {
 }
 
 void RecordingLink::Start(std::optional<std::string> board) {
+  if (inner_ != nullptr) return;
   start_ = Clock::now();
   Json header{{"format", "corvex-recording"},
               {"version", kFormatVersion},

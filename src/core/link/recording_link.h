@@ -31,7 +31,8 @@ class RecordingLink final : public BoardLink {
   ~RecordingLink() override;
 
   // Starts the recording: writes the header, naming `board` (the board's identification when it
-  // is known), and installs this in place of the link installed now, which it wraps.
+  // is known), and installs this in place of the link installed now, which it wraps. Once only:
+  // a recording that has started goes on.
   void Start(std::optional<std::string> board);
 
   // Whether events still reach the file: a write to it that failed has been told, and the
