@@ -55,8 +55,8 @@ class ScriptedLink final : public BoardLink {
   std::string Drain(int quietMs) override;
   [[nodiscard]] bool Failed() const override { return false; }
   [[nodiscard]] int FailureError() const override { return 0; }
-  void SetChunkObserver(std::function<void(std::string_view)> observer) override {
-    chunkObserver_ = std::move(observer);
+  void SetChunkObserver(const std::function<void(std::string_view)>& observer) override {
+    chunkObserver_ = observer;
   }
 
  private:

@@ -1,7 +1,5 @@
 #include "link/board_link.h"
 
-#include <utility>
-
 #include "link/port_access.h"
 #include "link/port_names.h"
 
@@ -19,8 +17,8 @@ std::optional<OpenRefusal> SerialLink::Open(const std::string& portName,
   return std::nullopt;
 }
 
-void SerialLink::SetChunkObserver(std::function<void(std::string_view)> observer) {
-  chunkObserver_ = std::move(observer);
+void SerialLink::SetChunkObserver(const std::function<void(std::string_view)>& observer) {
+  chunkObserver_ = observer;
   port_.SetChunkObserver(chunkObserver_);
 }
 

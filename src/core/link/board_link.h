@@ -52,7 +52,7 @@ class BoardLink {
   // Calls `observer` with each piece of a read or drain as the line delivers it, on every port
   // this link opens from now on (an empty function: none). A link that cannot tell the pieces
   // apart ignores it.
-  virtual void SetChunkObserver(std::function<void(std::string_view)> /*observer*/) {}
+  virtual void SetChunkObserver(const std::function<void(std::string_view)>& /*observer*/) {}
 
   // Write, where `shown` is `text` as log lines show it: secret characters (a password) as
   // asterisks. Only a link that keeps what it moves needs the difference.
@@ -83,7 +83,7 @@ class SerialLink final : public BoardLink {
   std::string Drain(int quietMs) override { return port_.Drain(quietMs); }
   [[nodiscard]] bool Failed() const override { return port_.Failed(); }
   [[nodiscard]] int FailureError() const override { return port_.FailureError(); }
-  void SetChunkObserver(std::function<void(std::string_view)> observer) override;
+  void SetChunkObserver(const std::function<void(std::string_view)>& observer) override;
 
  private:
   SerialPort port_;
