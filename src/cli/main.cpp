@@ -8,6 +8,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "link/link.h"
 #include "link/port_names.h"
 #include "link/port_search.h"
+#include "link/recording_link.h"
 #include "log/log.h"
 #include "program_options.h"
 #include "progress_line.h"
@@ -104,6 +106,19 @@ void ApplyProgramOptions(const ProgramOptions& options) {
   SetReplyWaitLimit(options.replyTimeoutMs);
 }
 
+// The recording --record asks for, made before anything is sent (null without the option);
+// nullopt after saying on stderr why the file cannot be made.
+std::optional<std::unique_ptr<RecordingLink>> CreateRecording(const ProgramOptions& options) {
+  if (!options.recordFile) return std::unique_ptr<RecordingLink>();
+  auto created =
+      RecordingLink::Create(*options.recordFile, std::string("corvex-cli ") + CORVEX_VERSION);
+  if (const auto* problem = std::get_if<FileProblem>(&created)) {
+    std::cerr << "corvex-cli: --record: " << problem->Message() << '\n';
+    return std::nullopt;
+  }
+  return std::move(std::get<std::unique_ptr<RecordingLink>>(created));
+}
+
 int RunProgram(const std::vector<std::string>& arguments) {
   auto read = ReadProgramOptions(arguments);
   if (const auto* error = std::get_if<UsageError>(&read)) return ReportUsageError(*error, nullptr);
@@ -141,9 +156,12 @@ int RunProgram(const std::vector<std::string>& arguments) {
   } else if (const auto problem = command->opensLog ? OpenLogFile() : std::nullopt) {
     std::cerr << "corvex-cli: " << problem->Message() << '\n';
     status = kExitUsage;
+  } else if (auto recording = CreateRecording(request.options); !recording) {
+    status = kExitUsage;
   } else {
-    Session session(request.options, shell);
+    Session session(request.options, shell, recording->get());
     status = std::get<CommandRun>(parsed)(session);
+    recording->reset();
     WriteLog(kLogCloseMarker, 0);
     // A write that failed (the log, a report file) has been told; it is no success.
     if (status == kExitDone && WriteFailureCount() > 0) status = kExitFailed;

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kLongestReplyTimeoutMs = 3600 * 1000;
 
-constexpr std::array<OptionSpec, 10> kProgramOptions = {{
+constexpr std::array<OptionSpec, 11> kProgramOptions = {{
     {.name = "--directory",
      .valueName = "DIR",
      .alias = "-C",
@@ -36,6 +36,11 @@ constexpr std::array<OptionSpec, 10> kProgramOptions = {{
     {.name = "--log",
      .valueName = "FILE",
      .description = "write the log to FILE (default: rfid-reader.log in the current directory)"},
+    {.name = "--record",
+     .valueName = "FILE",
+     .description = "record what goes to the board and what it answers, with the times, in FILE "
+                    "(replaced), to replay later with corvex-board --replay; with a port "
+                    "search, from the port the board was found on"},
     {.name = "--verbose",
      .valueName = "",
      .alias = "-v",
@@ -86,12 +91,16 @@ std::variant<ProgramRequest, UsageError> ReadProgramOptions(
   options.portDirectory = parsed.Value("--port-dir");
   options.port = parsed.Value("--port");
   options.logFile = parsed.Value("--log");
+  options.recordFile = parsed.Value("--record");
   options.verbose = parsed.Has("--verbose");
   options.quiet = parsed.Has("--quiet");
   if (options.port && !IsPortName(*options.port)) {
     return UsageError{FormatText(kNotAPortMessage, options.port->c_str())};
   }
   if (options.logFile && options.logFile->empty()) return UsageError{"--log needs a file name"};
+  if (options.recordFile && options.recordFile->empty()) {
+    return UsageError{"--record needs a file name"};
+  }
   if (options.workingDirectory && options.workingDirectory->empty()) {
     return UsageError{"-C needs a folder"};
   }

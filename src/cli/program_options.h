@@ -14,12 +14,13 @@ namespace corvex::cli {
 struct ProgramOptions {
   std::optional<std::string> workingDirectory;  // entered before anything else
   std::optional<std::string> portDirectory;
-  std::optional<std::string> port;     // the board's port, instead of a search
-  std::vector<int> searchedPorts;      // the COM numbers the search asks; empty for all
-  std::optional<std::string> logFile;  // instead of the log file in the current directory
-  bool verbose = false;                // the log pane's lines on stderr
-  bool quiet = false;                  // no progress line, even on a terminal
-  std::optional<int> replyTimeoutMs;   // the longest wait for a reply that does not begin
+  std::optional<std::string> port;        // the board's port, instead of a search
+  std::vector<int> searchedPorts;         // the COM numbers the search asks; empty for all
+  std::optional<std::string> logFile;     // instead of the log file in the current directory
+  std::optional<std::string> recordFile;  // the session recording, made once the port is chosen
+  bool verbose = false;                   // the log pane's lines on stderr
+  bool quiet = false;                     // no progress line, even on a terminal
+  std::optional<int> replyTimeoutMs;      // the longest wait for a reply that does not begin
 };
 
 // A command line with its program options read: what to run, or help or version to print.

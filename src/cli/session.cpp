@@ -12,11 +12,15 @@ namespace corvex::cli {
 bool Session::ChoosePort() const {
   if (options_.port) {
     SetPortName(*options_.port);
-    return true;
+  } else if (AutoDetectPort() != kPortFound) {
+    std::cerr << "corvex-cli: no board found on " << SearchedPortsText() << '\n';
+    return false;
   }
-  if (AutoDetectPort() == kPortFound) return true;
-  std::cerr << "corvex-cli: no board found on " << SearchedPortsText() << '\n';
-  return false;
+  if (recording_ != nullptr) {
+    const std::string& board = FoundBoardIdentification();
+    recording_->Start(board.empty() ? std::nullopt : std::optional<std::string>(board));
+  }
+  return true;
 }
 
 std::string WithoutLineEnds(std::string reply) {

@@ -7,6 +7,7 @@
 
 #include "console_shell.h"
 #include "json_output.h"
+#include "link/recording_link.h"
 #include "program_options.h"
 #include "runner/typed_command.h"
 
@@ -14,18 +15,22 @@ namespace corvex::cli {
 
 class Session {
  public:
-  Session(const ProgramOptions& options, ConsoleShell& shell) : options_(options), shell_(shell) {}
+  // `recording` (may be null) starts once the port is chosen.
+  Session(const ProgramOptions& options, ConsoleShell& shell, RecordingLink* recording = nullptr)
+      : options_(options), shell_(shell), recording_(recording) {}
 
   [[nodiscard]] const ProgramOptions& Options() const { return options_; }
   [[nodiscard]] ConsoleShell& Shell() const { return shell_; }
 
-  // Makes the link use the port named by --port, or the one the port search finds; false after
-  // saying on stderr that no board was found.
+  // Makes the link use the port named by --port, or the one the port search finds, and starts
+  // the recording there (the search's probes are not recorded); false after saying on stderr
+  // that no board was found.
   [[nodiscard]] bool ChoosePort() const;
 
  private:
   const ProgramOptions& options_;
   ConsoleShell& shell_;
+  RecordingLink* recording_;
 };
 
 // A reply without the line ends the board put after it.

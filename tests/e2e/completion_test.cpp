@@ -67,7 +67,7 @@ TEST_F(CompletionTest, OffersWhatTheProgramsTake) {
   // {the words, the last being completed; what is offered}
   const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
       {{"corvex-cli", "se"}, {"send", "send-raw"}},
-      {{"corvex-cli", "--re"}, {"--reply-timeout"}},
+      {{"corvex-cli", "--re"}, {"--record", "--reply-timeout"}},
       {{"corvex-cli", "--port", "C"}, coms},
       {{"corvex-cli", "--port-dir", ""}, {"sub"}},
       {{"corvex-cli", "-C", ""}, {"sub"}},

@@ -96,5 +96,22 @@ TEST_F(ProgramStartTest, TheStartUpSearchWritesToNoPortOutsideTheSearchList) {
   EXPECT_EQ(dir.ReadFile("other"), "");
 }
 
+TEST_F(ProgramStartTest, ARecordingStartsAfterTheStartUpSearchWithTheBoardFound) {
+  testing::BoardProcess board(dir.Path(), 3, {"--trace", "trace"});
+  testing::InteractiveProcess window(
+      CORVEX_GUI_EXECUTABLE, {"--port-dir", dir.Path().string(), "--search", "COM3", "--record",
+                              "session.jsonl", "--report-shown"});
+  ASSERT_EQ(window.ReadLine(), "shown");
+  window.Signal(SIGTERM);
+  window.Finish();
+  ASSERT_THAT(dir.ReadFile("trace"), StartsWith("0108000304FF0000\n"));
+  // The header alone: the search's probe is no part of the session.
+  const std::string recording = dir.ReadFile("session.jsonl");
+  EXPECT_THAT(recording, StartsWith("{\"format\":\"corvex-recording\",\"version\":1,"));
+  EXPECT_THAT(recording, HasSubstr(std::string("\"program\":\"corvex ") + CORVEX_VERSION + "\""));
+  EXPECT_THAT(recording, HasSubstr("\"board\":\"MXD5230"));
+  EXPECT_EQ(std::count(recording.begin(), recording.end(), '\n'), 1);
+}
+
 }  // namespace
 }  // namespace corvex

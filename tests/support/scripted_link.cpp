@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 #include "link/link.h"
@@ -27,10 +28,19 @@ void ScriptedLink::Answer(const std::string& prefix, const std::string& reply) {
 }
 
 void ScriptedLink::QueueReplies(const std::vector<std::string>& replies) {
-  queued_.insert(queued_.end(), replies.begin(), replies.end());
+  for (const std::string& reply : replies) queued_.push_back(Reply{Piece{reply}});
 }
 
-void ScriptedLink::Emit(const std::string& text) { output_ += text; }
+void ScriptedLink::QueueReplyInParts(const std::vector<std::string>& parts,
+                                     std::chrono::milliseconds gap) {
+  Reply reply;
+  for (const std::string& part : parts) {
+    reply.push_back(Piece{part, reply.empty() ? std::chrono::milliseconds(0) : gap});
+  }
+  queued_.push_back(std::move(reply));
+}
+
+void ScriptedLink::Emit(const std::string& text) { output_.push_back(Piece{text}); }
 
 std::optional<OpenRefusal> ScriptedLink::Open(const std::string& portName,
                                               const TimeoutSet& timeouts) {
@@ -63,7 +73,7 @@ bool ScriptedLink::Write(std::string_view text, std::size_t* written) {
 void ScriptedLink::Receive(const std::string& payload) {
   payloads_.push_back(payload);
   if (!queued_.empty()) {
-    output_ += queued_.front();
+    output_.insert(output_.end(), queued_.front().begin(), queued_.front().end());
     queued_.pop_front();
     return;
   }
@@ -75,16 +85,30 @@ void ScriptedLink::Receive(const std::string& payload) {
       reply = answer;
     }
   }
-  output_ += reply;
+  output_.push_back(Piece{reply});
+}
+
+std::string ScriptedLink::TakeOutput(std::size_t size) {
+  std::string taken;
+  while (taken.size() < size && !output_.empty()) {
+    Piece& piece = output_.front();
+    std::this_thread::sleep_for(std::exchange(piece.pauseBefore, std::chrono::milliseconds(0)));
+    const std::size_t count = std::min(size - taken.size(), piece.text.size());
+    const std::string_view chunk(piece.text.data(), count);
+    if (chunkObserver_ && count > 0) chunkObserver_(chunk);
+    taken += chunk;
+    piece.text.erase(0, count);
+    if (piece.text.empty()) output_.pop_front();
+  }
+  return taken;
 }
 
 std::size_t ScriptedLink::Read(char* buffer, std::size_t size) {
-  const std::size_t count = std::min(size, output_.size());
-  std::memcpy(buffer, output_.data(), count);
-  output_.erase(0, count);
-  return count;
+  const std::string taken = TakeOutput(size);
+  std::memcpy(buffer, taken.data(), taken.size());
+  return taken.size();
 }
 
-std::string ScriptedLink::Drain(int /*quietMs*/) { return std::exchange(output_, {}); }
+std::string ScriptedLink::Drain(int /*quietMs*/) { return TakeOutput(std::string::npos); }
 
 }  // namespace corvex::testing

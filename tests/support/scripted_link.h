@@ -2,9 +2,12 @@
 // program writes is recorded by its payload and answered at once: with the next queued reply
 // while there is one, else with the reply set for the longest matching payload prefix ("[]"
 // when none is set). A reply of "" is no reply: the read that waits for it ends at once, as a
-// time-out. The one unframed command, "00F", is recorded as it is and not answered.
+// time-out. The one unframed command, "00F", is recorded as it is and not answered. A reply
+// queued in parts reaches a read piece by piece, with real pauses between them, as a line that
+// delivers a reply in several pieces does.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -12,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "link/board_link.h"
@@ -28,6 +32,8 @@ class ScriptedLink final : public BoardLink {
   void Answer(const std::string& prefix, const std::string& reply);
   // The next frames are answered with `replies`, one each, in order.
   void QueueReplies(const std::vector<std::string>& replies);
+  // The next frame after those queued is answered with `parts`, `gap` apart.
+  void QueueReplyInParts(const std::vector<std::string>& parts, std::chrono::milliseconds gap);
   // Output of the board's own (what a target board reports from the air), read next.
   void Emit(const std::string& text);
 
@@ -49,16 +55,29 @@ class ScriptedLink final : public BoardLink {
   std::string Drain(int quietMs) override;
   [[nodiscard]] bool Failed() const override { return false; }
   [[nodiscard]] int FailureError() const override { return 0; }
+  void SetChunkObserver(const std::function<void(std::string_view)>& observer) override {
+    chunkObserver_ = observer;
+  }
 
  private:
+  // Output that arrives as one piece, after a pause.
+  struct Piece {
+    std::string text;
+    std::chrono::milliseconds pauseBefore{0};
+  };
+  using Reply = std::vector<Piece>;
+
   void Receive(const std::string& payload);
+  // Takes at most `size` characters of the output, piece by piece.
+  std::string TakeOutput(std::size_t size);
 
   std::string portName_ = "COM5";  // the one port with a board behind it
   bool open_ = false;
-  std::string written_;  // what came that is not a whole frame yet
-  std::string output_;   // what the board has sent that no read has taken
+  std::string written_;       // what came that is not a whole frame yet
+  std::deque<Piece> output_;  // what the board has sent that no read has taken
   std::map<std::string, std::string> replies_;
-  std::deque<std::string> queued_;
+  std::deque<Reply> queued_;
+  std::function<void(std::string_view)> chunkObserver_;
   std::vector<std::string> payloads_;
   TimeoutSet timeouts_ = kNormalTimeouts;
 };

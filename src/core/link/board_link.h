@@ -48,6 +48,21 @@ class BoardLink {
   virtual std::string Drain(int quietMs) = 0;
   [[nodiscard]] virtual bool Failed() const = 0;
   [[nodiscard]] virtual int FailureError() const = 0;
+
+  // Calls `observer` with each piece of a read or drain as the line delivers it, on every port
+  // this link opens from now on (an empty function: none). A link that cannot tell the pieces
+  // apart ignores it.
+  virtual void SetChunkObserver(const std::function<void(std::string_view)>& /*observer*/) {}
+
+  // Write, where `shown` is `text` as log lines show it: secret characters (a password) as
+  // asterisks. Only a link that keeps what it moves needs the difference.
+  virtual bool WriteShownAs(std::string_view text, std::string_view /*shown*/,
+                            std::size_t* written) {
+    return Write(text, written);
+  }
+  // Until called again (with ""), the reads come from a board that may echo `secret`: a link
+  // that keeps what it moves hides it there as log lines do.
+  virtual void HideInReads(std::string_view /*secret*/) {}
 };
 
 // The serial port behind a COM name (see port_names.h).
@@ -68,9 +83,11 @@ class SerialLink final : public BoardLink {
   std::string Drain(int quietMs) override { return port_.Drain(quietMs); }
   [[nodiscard]] bool Failed() const override { return port_.Failed(); }
   [[nodiscard]] int FailureError() const override { return port_.FailureError(); }
+  void SetChunkObserver(const std::function<void(std::string_view)>& observer) override;
 
  private:
   SerialPort port_;
+  std::function<void(std::string_view)> chunkObserver_;
 };
 
 }  // namespace corvex

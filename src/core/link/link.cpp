@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "link/secret_echo.h"
 #include "log/log.h"
 #include "shell/shell.h"
 #include "text/format_text.h"
@@ -86,7 +87,7 @@ bool LinkWasLost(const BoardLink& port) {
 // done something. False, logged, when the frame did not go out whole.
 bool WriteFrame(BoardLink& port, const std::string& text, std::string_view logged) {
   std::size_t written = 0;
-  if (port.Write(text, &written)) return true;
+  if (port.WriteShownAs(text, logged, &written)) return true;
   LogFailure(kWriteFailedMessage, FrameLineFileOnly());
   const bool resend = written == 0 && LinkWasLost(port);
   DropBrokenPort();
@@ -94,7 +95,7 @@ bool WriteFrame(BoardLink& port, const std::string& text, std::string_view logge
   BoardLink* reopened = OpenPort(false);
   if (reopened == nullptr) return false;
   LogFrameLine("--> ", logged);
-  if (reopened->Write(text, nullptr)) return true;
+  if (reopened->WriteShownAs(text, logged, nullptr)) return true;
   LogFailure(kWriteFailedMessage, FrameLineFileOnly());
   DropBrokenPort();
   return false;
@@ -115,16 +116,6 @@ std::string Masked(std::string_view payload, std::optional<SecretSpan> secret) {
   return masked;
 }
 
-// A board that echoes what it receives sends the secret back; its reply line hides it too.
-std::string Hidden(std::string text, std::string_view secretText) {
-  if (secretText.empty()) return text;
-  for (std::size_t at = text.find(secretText); at != std::string::npos;
-       at = text.find(secretText, at + secretText.size())) {
-    text.replace(at, secretText.size(), secretText.size(), '*');
-  }
-  return text;
-}
-
 // The shared part of ReadReply and PollReply; nullopt when there is no port.
 std::optional<std::size_t> ReadFromPort(std::string& reply, std::size_t size, bool quick) {
   reply.clear();
@@ -136,12 +127,29 @@ std::optional<std::size_t> ReadFromPort(std::string& reply, std::size_t size, bo
   return count;
 }
 
+// Tells the installed link, for as long as it lives, that reads may echo `secretText`.
+class SecretEchoScope {
+ public:
+  explicit SecretEchoScope(std::string_view secretText) : hiding_(!secretText.empty()) {
+    if (hiding_) Channel().HideInReads(secretText);
+  }
+  SecretEchoScope(const SecretEchoScope&) = delete;
+  SecretEchoScope& operator=(const SecretEchoScope&) = delete;
+  ~SecretEchoScope() {
+    if (hiding_) Channel().HideInReads({});
+  }
+
+ private:
+  bool hiding_;
+};
+
 // ReadReply, its log line hiding every occurrence of `secretText`.
 int ReadReplyHiding(std::string& reply, std::size_t size, std::string_view secretText) {
   ExchangeScope exchange;
+  const SecretEchoScope echo(secretText);
   const auto count = ReadFromPort(reply, size, false);
   if (!count) return 0;
-  if (*count > 0) LogFrameLine("<-- ", Hidden(reply, secretText));
+  if (*count > 0) LogFrameLine("<-- ", HideEchoes(reply, secretText));
   if (!DropBrokenPort() && *count == 0) LogFailure(kReadTimeoutMessage, FrameLineFileOnly());
   return static_cast<int>(*count);
 }

@@ -21,7 +21,8 @@ PortList InitialPortList() {
 
 struct PortSearchState {
   PortList hiddenPortList = InitialPortList();
-  std::vector<int> searchLimit;  // empty: every candidate
+  std::vector<int> searchLimit;     // empty: every candidate
+  std::string foundIdentification;  // the found board's answer to identify
 };
 
 PortSearchState portSearch;
@@ -58,12 +59,17 @@ bool ProbeIdentifies(const std::string& name) {
   if (SendCommand(kIdentifyPayload, kFramedMode) != 0) return false;
   std::string reply;
   ReadReply(reply, kReplyCapacity);
-  return reply.find(kChipFamilyName) != std::string::npos;
+  if (reply.find(kChipFamilyName) == std::string::npos) return false;
+  while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r')) reply.pop_back();
+  portSearch.foundIdentification = std::move(reply);
+  return true;
 }
 
 }  // namespace
 
 const PortList& HiddenPortList() { return portSearch.hiddenPortList; }
+
+const std::string& FoundBoardIdentification() { return portSearch.foundIdentification; }
 
 std::variant<std::vector<int>, std::string> ReadSearchList(std::string_view list) {
   const std::string highest = "COM" + std::to_string(kHighestCandidatePort);
@@ -102,6 +108,7 @@ int AutoDetectPort() {
   ExchangeScope search;
   // A port still held open here would lock this very process out of probing it.
   ClosePort();
+  portSearch.foundIdentification.clear();
   for (const int number : SearchedNumbers()) {
     const std::string name = "COM" + std::to_string(number);
     LogMessage(name);

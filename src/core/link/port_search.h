@@ -42,6 +42,10 @@ inline constexpr int kNoPortFound = 0;
 // the probing port is closed again either way.
 int AutoDetectPort();
 
+// What the board found by the last search answered when asked to identify itself, without the
+// line ends after it; empty when no search found one.
+const std::string& FoundBoardIdentification();
+
 // Closes the link's port and searches again; AutoDetectPort's result.
 int RedetectPort();
 

@@ -70,7 +70,8 @@ SerialPort::SerialPort(SerialPort&& other) noexcept
       failureError_(std::exchange(other.failureError_, 0)),
       timeouts_(other.timeouts_),
       replyWaitLimit_(other.replyWaitLimit_),
-      waitTick_(std::move(other.waitTick_)) {}
+      waitTick_(std::move(other.waitTick_)),
+      chunkObserver_(std::move(other.chunkObserver_)) {}
 
 SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
   if (this != &other) {
@@ -81,6 +82,7 @@ SerialPort& SerialPort::operator=(SerialPort&& other) noexcept {
     timeouts_ = other.timeouts_;
     replyWaitLimit_ = other.replyWaitLimit_;
     waitTick_ = std::move(other.waitTick_);
+    chunkObserver_ = std::move(other.chunkObserver_);
   }
   return *this;
 }
@@ -181,6 +183,7 @@ std::size_t SerialPort::Read(char* buffer, std::size_t size) {
       Fail(count < 0 ? errno : 0);
       break;
     }
+    if (chunkObserver_) chunkObserver_({buffer + received, static_cast<std::size_t>(count)});
     received += static_cast<std::size_t>(count);
     if (t.readInterval > 0) {
       intervalDeadline = Clock::now() + std::chrono::milliseconds(t.readInterval);
@@ -200,7 +203,9 @@ std::string SerialPort::Drain(int quietMs) {
       Fail(count < 0 ? errno : 0);
       break;
     }
-    taken.append(buffer.data(), static_cast<std::size_t>(count));
+    const std::string_view chunk(buffer.data(), static_cast<std::size_t>(count));
+    if (chunkObserver_) chunkObserver_(chunk);
+    taken += chunk;
   }
   return taken;
 }

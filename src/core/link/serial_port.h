@@ -65,6 +65,11 @@ class SerialPort {
   // blocked meanwhile, and this is its chance to show that it is waiting.
   void SetWaitTick(std::function<void()> tick) { waitTick_ = std::move(tick); }
 
+  // Called with each piece a read or drain takes from the line, as it arrives (empty: none).
+  void SetChunkObserver(std::function<void(std::string_view)> observer) {
+    chunkObserver_ = std::move(observer);
+  }
+
   // Writes all of `text`; false when the write failed, was short or timed out. `written` (if
   // given) gets how many characters went out, so that a caller can tell a frame that never
   // left from one cut short.
@@ -105,6 +110,7 @@ class SerialPort {
   TimeoutSet timeouts_ = kNormalTimeouts;
   std::optional<int> replyWaitLimit_;
   std::function<void()> waitTick_;
+  std::function<void(std::string_view)> chunkObserver_;
 };
 
 }  // namespace corvex

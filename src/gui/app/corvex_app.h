@@ -12,8 +12,8 @@ class CCorvexApp {
   // Returns false: the program has nothing left to run once the main window has closed.
   bool InitInstance();
 
-  // True when the window never opened because another station in this folder holds the log:
-  // the program then ends with a failure status.
+  // True when the window never opened because another station in this folder holds the log, or
+  // the recording asked for cannot be made: the program then ends with a failure status.
   [[nodiscard]] bool StartRefused() const { return startRefused_; }
 
  private:

@@ -24,6 +24,7 @@
 #include "dialog/data_exchange.h"
 #include "link/link.h"
 #include "link/port_search.h"
+#include "link/recording_link.h"
 #include "log/log.h"
 #include "tabs/mytabctrl.h"
 #include "text/format_text.h"
@@ -197,6 +198,10 @@ void CCorvexDlg::OnInitDialog() {
     SetPortName(*namedPort_);
   } else if (AutoDetectPort() != kPortFound) {
     LogNotice(FormatText(kNoBoardFoundMessage, SearchedPortsText().c_str()));
+  }
+  if (recording_ != nullptr) {
+    const std::string& board = FoundBoardIdentification();
+    recording_->Start(board.empty() ? std::nullopt : std::optional<std::string>(board));
   }
   UpdateData(false);
 }

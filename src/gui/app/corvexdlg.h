@@ -9,6 +9,10 @@
 
 #include "dialog/dialog.h"
 
+namespace corvex {
+class RecordingLink;
+}  // namespace corvex
+
 namespace corvex::gui {
 
 class CMyTabCtrl;
@@ -69,6 +73,9 @@ class CCorvexDlg final : public Dialog {
   // The start-up uses this port instead of searching for the board.
   void UsePort(std::string name) { namedPort_ = std::move(name); }
 
+  // The start-up starts `recording` once the port is chosen, after the port search's probes.
+  void RecordSession(RecordingLink* recording) { recording_ = recording; }
+
   // The shell's hooks.
   void ShowLogText(const std::string& text);
   void ShowPortList();
@@ -103,6 +110,7 @@ class CCorvexDlg final : public Dialog {
   int amState_ = 1;
   int enableState_ = 1;
   std::optional<std::string> namedPort_;
+  RecordingLink* recording_ = nullptr;
 };
 
 // The one main window, from its start-up until it is destroyed.

@@ -14,7 +14,8 @@ namespace {
 struct GuiCommandLine {
   GuiCommandLine() {
     parser.setApplicationDescription("Controls the MXD5230 evaluation board over its serial port.");
-    parser.addOptions({help, version, portDirectory, port, search, screenshots, reportShown});
+    parser.addOptions(
+        {help, version, portDirectory, port, search, record, screenshots, reportShown});
   }
 
   QCommandLineParser parser;
@@ -35,6 +36,12 @@ struct GuiCommandLine {
       "Search only these ports for the board, such as COM3,COM5 (the search writes its "
       "identification frame to every port it asks).",
       "LIST"};
+  const QCommandLineOption record{
+      "record",
+      "Record what goes to the board and what it answers, with the times, in FILE (replaced), to "
+      "replay later with corvex-board --replay; with a port search, from the port the board was "
+      "found on.",
+      "FILE"};
   const QCommandLineOption screenshots{
       "screenshots", "Click through the pages, save one PNG per page into DIR, then end.", "DIR"};
   const QCommandLineOption reportShown{"report-shown",
@@ -91,6 +98,13 @@ std::optional<GuiOptions> ParseGuiOptions(const QStringList& arguments) {
       return std::nullopt;
     }
     options.searchedPorts = std::move(std::get<std::vector<int>>(numbers));
+  }
+  if (parser.isSet(line.record)) {
+    options.recordFile = parser.value(line.record).toStdString();
+    if (options.recordFile->empty()) {
+      std::cerr << "corvex: --record needs a file name\n";
+      return std::nullopt;
+    }
   }
   if (parser.isSet(line.screenshots)) {
     options.screenshotDirectory = parser.value(line.screenshots).toStdString();

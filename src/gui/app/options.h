@@ -14,6 +14,8 @@ struct GuiOptions {
   std::optional<std::string> port;
   // The COM numbers the port search asks; empty for all of them.
   std::vector<int> searchedPorts;
+  // Record the session in this file, from the port chosen at the start.
+  std::optional<std::string> recordFile;
   // Save one picture per page into this folder, then end.
   std::optional<std::string> screenshotDirectory;
   // Print "shown" on stdout once the main window is on screen (for scripts that wait for it).

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "far_end.h"
 #include "host_port.h"
@@ -134,6 +135,27 @@ TEST(SerialPortTest, PiecesCloserThanTheIntervalJoinAndALongerGapEndsTheRead) {
   EXPECT_EQ(ReadText(port, 100), "[01][02]");
   farSide.join();
   EXPECT_EQ(ReadText(port, 100), "[03]");
+}
+
+TEST(SerialPortTest, TheChunkObserverSeesEachPieceOfAReadAndADrainAsItArrives) {
+  FarEnd far;
+  SerialPort port = SerialPort::Open(far.DevicePath());
+  port.SetTimeouts({100, 0, 0, 20, 100});
+  std::vector<std::string> chunks;
+  port.SetChunkObserver([&chunks](std::string_view chunk) { chunks.emplace_back(chunk); });
+  std::thread farSide([&far] {
+    far.Send("[01]");
+    std::this_thread::sleep_for(30ms);
+    far.Send("[02]");
+  });
+  EXPECT_EQ(ReadText(port, 100), "[01][02]");
+  farSide.join();
+  EXPECT_EQ(chunks, (std::vector<std::string>{"[01]", "[02]"}));
+
+  chunks.clear();
+  far.Send("[late]");
+  EXPECT_EQ(port.Drain(50), "[late]");
+  EXPECT_EQ(chunks, std::vector<std::string>{"[late]"});
 }
 
 // The longest wait the port asked poll() for, with the real poll behind it.
