@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "core_state.h"
+#include "core_reset.h"
 #include "files/write_failures.h"
 #include "link/link.h"
 #include "link/port_names.h"
@@ -33,12 +33,12 @@ constexpr auto kGap = std::chrono::milliseconds(30);
 class RecordingLinkTest : public ::testing::Test {
  protected:
   RecordingLinkTest() {
-    testing::ResetCoreState();
+    ResetCore();
     board.Install();
   }
   ~RecordingLinkTest() override {
     recorder.reset();
-    testing::ResetCoreState();
+    ResetCore();
   }
 
   void StartRecording(const std::string& path = "session.jsonl",
