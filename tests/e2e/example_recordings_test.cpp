@@ -159,6 +159,7 @@ class RecordedProgramTest : public ExampleRecordingsTest {
 
 TEST_F(RecordedProgramTest, AReplayedRunWritesTheReportsOfTheRecordedOne) {
   ASSERT_EQ(recordedStatus_, 0);
+  ASSERT_THAT(recordedReports_.at("VELTA-report.txt"), HasSubstr("ISO 15693 write and read back"));
   StartReplay(dir.Path() / "program.jsonl");
   const auto replayed = RunReplayed();
   EXPECT_EQ(replayed.exitStatus, recordedStatus_) << replayed.err;
@@ -184,6 +185,7 @@ TEST_F(RecordedProgramTest, AProgramChangedByOneFrameFailsAtThatFrame) {
   const auto replayed = RunReplayed();
   EXPECT_FALSE(replayed.timedOut);
   EXPECT_NE(replayed.exitStatus, 0);
+  EXPECT_THAT(replayed.err, HasSubstr("corvex-cli: Lost the link on COM3"));
   EXPECT_EQ(board_->Wait(), 1);
   EXPECT_THAT(dir.ReadFile("board.err"),
               AllOf(HasSubstr("COM3: replay diverged at event "),
