@@ -18,6 +18,10 @@ unsigned HexByte(std::string_view text) {
 
 }  // namespace
 
+ScriptedLink::~ScriptedLink() {
+  if (&InstalledLink() == this) InstallLink(nullptr);
+}
+
 void ScriptedLink::Install() {
   InstallLink(this);
   detail::StorePortName(portName_);

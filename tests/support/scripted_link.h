@@ -24,8 +24,13 @@ namespace corvex::testing {
 
 class ScriptedLink final : public BoardLink {
  public:
-  // Makes this the link every exchange goes through, on port "COM5", until the core is reset.
-  // Every other port is missing.
+  ScriptedLink() = default;
+  // A fixture's members go before its base's destructor resets the core: the link must not be
+  // left installed once it is gone.
+  ~ScriptedLink() override;
+
+  // Makes this the link every exchange goes through, on port "COM5", until the core is reset
+  // or this goes. Every other port is missing.
   void Install();
 
   // Payloads that start with `prefix` are answered with `reply`.
