@@ -1,0 +1,20 @@
+#include "decode/decoders.h"
+
+namespace corvex::decode {
+namespace {
+
+std::optional<Explanation> ExplainRequest(const SentText& /*sent*/) { return std::nullopt; }
+
+Explanation ExplainReply(const SentText& /*sent*/, std::string_view reply) {
+  return UnknownExplanation(reply);
+}
+
+}  // namespace
+
+const CommandDecoder& BrisaDecoder() {
+  static const CommandDecoder decoder{TraceProtocol::kBrisa, nullptr, ExplainRequest, ExplainReply,
+                                      nullptr};
+  return decoder;
+}
+
+}  // namespace corvex::decode
