@@ -9,9 +9,10 @@ namespace corvex::cli {
 namespace {
 
 // A new command is one file under commands/ and one row here.
-constexpr std::array<const Command*, 10> kCommandTable = {
-    &kPortsCommand, &kDetectCommand, &kSendCommand,     &kSendRawCommand, &kModuleCommand,
-    &kFindCommand,  &kRunCommand,    &kDigitestCommand, &kNfcSendCommand, &kNfcTargetCommand,
+constexpr std::array<const Command*, 11> kCommandTable = {
+    &kPortsCommand,   &kDetectCommand,    &kSendCommand,   &kSendRawCommand,
+    &kModuleCommand,  &kFindCommand,      &kRunCommand,    &kDigitestCommand,
+    &kNfcSendCommand, &kNfcTargetCommand, &kDecodeCommand,
 };
 
 }  // namespace

@@ -15,5 +15,6 @@ extern const Command kRunCommand;
 extern const Command kDigitestCommand;
 extern const Command kNfcSendCommand;
 extern const Command kNfcTargetCommand;
+extern const Command kDecodeCommand;
 
 }  // namespace corvex::cli

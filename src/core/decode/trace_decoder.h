@@ -50,9 +50,12 @@ struct DecodedExchange {
   // could have sent it.
   std::string protocolNote;
   std::vector<DecodedReply> replies;
-  // The lines logged since the last exchange that are neither frames nor replies: the port's
-  // name, the runner's program lines, notices.
+  // The lines logged since the last exchange that are neither frames nor replies: the runner's
+  // program lines, notices.
   std::vector<std::string> context;
+  // Such lines logged between the frame and its first reply: the port's name as it opens, a
+  // failed write.
+  std::vector<std::string> between;
 };
 
 class TraceDecoder {
