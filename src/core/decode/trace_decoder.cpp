@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 #include <utility>
 
 #include "decode/exchange_text.h"
@@ -24,6 +25,10 @@ constexpr std::size_t kStampLength = 12;
 constexpr std::size_t kMaxEntryText = 64 * 1024;
 // Context lines kept with one exchange; more are handed on in blocks of their own.
 constexpr std::size_t kMaxContextLines = 1000;
+// Logs repeat the same frames and replies over and over: their readings are kept, up to this
+// many, for texts up to this long.
+constexpr std::size_t kMaxCachedReadings = 4096;
+constexpr std::size_t kMaxCachedText = 512;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -78,6 +83,30 @@ void ClassifyLogText(TraceEntry& entry) {
 
 std::string RecordingTime(long long ms) { return std::to_string(ms) + " ms"; }
 
+// Readings already made, by what they were made from; emptied when full.
+template <typename Value>
+class ReadingCache {
+ public:
+  const Value* Find(const std::string& key) const {
+    const auto found = entries_.find(key);
+    return found == entries_.end() ? nullptr : &found->second;
+  }
+  void Keep(std::string key, const Value& value) {
+    if (key.size() > kMaxCachedText) return;
+    if (entries_.size() >= kMaxCachedReadings) entries_.clear();
+    entries_.emplace(std::move(key), value);
+  }
+
+ private:
+  std::unordered_map<std::string, Value> entries_;
+};
+
+struct SentReadings {
+  std::vector<Reading> readings;
+  std::string protocolNote;
+  std::vector<const CommandDecoder*> decoders;
+};
+
 }  // namespace
 
 struct TraceDecoder::State {
@@ -91,6 +120,9 @@ struct TraceDecoder::State {
   std::optional<TraceEntry> pendingLogEntry;  // waits for its continuation lines
 
   SetUpTracker tracker;
+  ReadingCache<SentReadings> sentCache;
+  ReadingCache<std::vector<Explanation>> replyCache;
+  std::string openKey;  // what the readings of `open` were made from
   std::optional<DecodedExchange> open;
   std::vector<const CommandDecoder*> openDecoders;  // one per reading of `open`
   bool openAnswered = false;
@@ -104,6 +136,7 @@ struct TraceDecoder::State {
   void FeedRecording(std::string_view line);
   void Take(TraceEntry entry);
   void StartExchange(const TraceEntry& entry);
+  void Read(const SentText& sent);
   void StartUnasked(const TraceEntry& entry);
   void AddReply(const TraceEntry& entry);
   void Hand();
@@ -219,7 +252,7 @@ void TraceDecoder::State::StartExchange(const TraceEntry& entry) {
   const FrameText frame = UnwrapFrame(entry.text);
   open->framed = frame.framed;
   const SentText sent{frame.framed ? frame.payload : std::string_view(entry.text), frame.framed};
-  ReadSent(sent, forced, tracker, *open, openDecoders);
+  Read(sent);
   if (!frame.problem.empty()) open->protocolNote = frame.problem;
   tracker.Follow(sent);
   lastSent = std::string(sent.text);
@@ -232,15 +265,37 @@ void TraceDecoder::State::StartUnasked(const TraceEntry& entry) {
   open->line = entry.line;
   open->time = entry.time;
   open->context = std::exchange(context, {});
-  ReadSent(SentText{lastSent, lastSentFramed}, forced, tracker, *open, openDecoders);
+  Read(SentText{lastSent, lastSentFramed});
   openAnswered = false;
+}
+
+void TraceDecoder::State::Read(const SentText& sent) {
+  const std::optional<TraceProtocol> setUp = forced ? forced : tracker.Current();
+  openKey.assign(1, setUp ? static_cast<char>('A' + static_cast<int>(*setUp)) : '-');
+  openKey.append(1, sent.framed ? 'F' : 'U').append(sent.text);
+  if (const SentReadings* known = sentCache.Find(openKey)) {
+    open->readings = known->readings;
+    open->protocolNote = known->protocolNote;
+    openDecoders = known->decoders;
+    return;
+  }
+  ReadSent(sent, forced, tracker, *open, openDecoders);
+  sentCache.Keep(openKey, SentReadings{open->readings, open->protocolNote, openDecoders});
 }
 
 void TraceDecoder::State::AddReply(const TraceEntry& entry) {
   DecodedReply reply{entry.line, entry.time, entry.replyKind, entry.text, {}};
-  const SentText sent{lastSent, lastSentFramed};
-  for (const CommandDecoder* decoder : openDecoders) {
-    reply.readings.push_back(ReadAnswer(decoder, sent, entry.replyKind, entry.text));
+  std::string key = openKey;
+  key.append(1, '\0').append(1, static_cast<char>('0' + static_cast<int>(entry.replyKind)));
+  key.append(entry.text);
+  if (const auto* known = replyCache.Find(key)) {
+    reply.readings = *known;
+  } else {
+    const SentText sent{lastSent, lastSentFramed};
+    for (const CommandDecoder* decoder : openDecoders) {
+      reply.readings.push_back(ReadAnswer(decoder, sent, entry.replyKind, entry.text));
+    }
+    replyCache.Keep(std::move(key), reply.readings);
   }
   open->replies.push_back(std::move(reply));
   openAnswered = true;
