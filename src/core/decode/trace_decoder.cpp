@@ -17,7 +17,6 @@ namespace {
 constexpr std::string_view kSentPrefix = "--> ";
 constexpr std::string_view kReplyPrefix = "<-- ";
 constexpr std::string_view kPolledPrefix = "<.- ";
-constexpr std::string_view kLinePrefixes[] = {kSentPrefix, kReplyPrefix, kPolledPrefix};
 
 // "hh:mm:ss.mmm" and a tab.
 constexpr std::size_t kStampLength = 12;
