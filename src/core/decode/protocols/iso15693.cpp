@@ -203,10 +203,7 @@ std::optional<Request> ReadPassThrough(const PayloadText& payload) {
   }
   if ((*flags & kAddressOrOneSlotFlag) != 0) {
     const std::string_view uid = payload.Bytes(next, kUidBytes);
-    if (uid.size() != 2 * kUidBytes || !payload.LittleEndian(next, kUidBytes / 2) ||
-        !payload.LittleEndian(next + kUidBytes / 2, kUidBytes / 2)) {
-      return std::nullopt;
-    }
+    if (uid.size() != 2 * kUidBytes || !IsHexBytes(uid)) return std::nullopt;
     explanation.Add("UID", BothByteOrders(uid, "sent"));
     next += kUidBytes;
   }

@@ -1,5 +1,6 @@
 #include "decode/protocols/tag_answers.h"
 
+#include <algorithm>
 #include <cctype>
 #include <utility>
 
@@ -69,6 +70,10 @@ std::optional<std::vector<AnswerGroup>> AnswerGroups(std::string_view reply) {
   }
   if (groups.empty()) return std::nullopt;
   return groups;
+}
+
+bool IsHexBytes(std::string_view digits) {
+  return !digits.empty() && digits.size() % 2 == 0 && std::ranges::all_of(digits, IsHexDigit);
 }
 
 std::string StrengthText(std::string_view strength) {

@@ -26,6 +26,9 @@ struct AnswerGroup {
 // when there is none or one is not hexadecimal digits closed by "]".
 std::optional<std::vector<AnswerGroup>> AnswerGroups(std::string_view reply);
 
+// Whole bytes of hexadecimal digits, at least one.
+bool IsHexBytes(std::string_view digits);
+
 // An RSSI value and its text form: "42 (1.0.2)".
 std::string StrengthText(std::string_view strength);
 
