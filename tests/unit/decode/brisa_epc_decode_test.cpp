@@ -286,6 +286,13 @@ INSTANTIATE_TEST_SUITE_P(
             {}}),
     [](const testing::TestParamInfo<ExchangeCase>& info) { return std::string(info.param.name); });
 
+TEST(EpcDecodeTest, RoundOfCollisionsOnlyFindsNoTag) {
+  const Explanation reply = EpcDecoder().explainReply(SentText{"5401"}, "[z][][z][]");
+  EXPECT_EQ(reply.name, "collision");
+  EXPECT_THAT(reply.fields, ElementsAre(Field{"slot 0", "collision"}, Field{"slot 2", "collision"},
+                                        Field{"empty slots", "2"}));
+}
+
 TEST(EpcDecodeTest, IsoControlFourteenSetsTheChipUpForEpc) {
   EXPECT_EQ(EpcDecoder().isoControlMeaning(0x14), "EPC");
   EXPECT_EQ(EpcDecoder().isoControlMeaning(0x13), std::nullopt);

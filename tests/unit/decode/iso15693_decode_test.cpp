@@ -357,6 +357,13 @@ TEST(Iso15693DecodeTest, FindTagsSearchIsAPlainInventory) {
   EXPECT_EQ(request->FieldValue("flags"), "06 (high data rate, inventory)");
 }
 
+TEST(Iso15693DecodeTest, OneSlotHeardOnlyAsACollisionFindsNoTag) {
+  const Explanation reply = Reply("14260100", "[z,5B]");
+  EXPECT_EQ(reply.name, "collision");
+  EXPECT_THAT(reply.fields, ElementsAre(Field{"slot 0", "collision, RSSI 5B (1.3.3)"},
+                                        Field{"collisions", "1"}, Field{"empty slots", "0"}));
+}
+
 TEST(Iso15693DecodeTest, ErrorAnswerSpellsTheErrorOutInANote) {
   const Explanation reply = Reply("1802220A", "[0110]");
   EXPECT_THAT(reply.notes, ElementsAre("Tag error 10: block not available"));

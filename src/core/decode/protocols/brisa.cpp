@@ -151,9 +151,11 @@ Explanation ExplainPollReply(std::string_view reply) {
   if (!groups) return UnknownExplanation(reply);
   Explanation explanation;
   std::size_t tags = 0;
+  std::size_t collisions = 0;
   for (const AnswerGroup& group : *groups) {
     if (group.kind == AnswerGroup::Kind::kEmpty) continue;
     if (group.kind == AnswerGroup::Kind::kCollision) {
+      ++collisions;
       explanation.Add("collision", "tags answered together");
       continue;
     }
@@ -168,7 +170,7 @@ Explanation ExplainPollReply(std::string_view reply) {
       explanation.Add("information", group.extra);
     }
   }
-  explanation.name = tags == 0 ? "no tag" : std::to_string(tags) + (tags == 1 ? " tag" : " tags");
+  explanation.name = TagsFoundName(tags, collisions);
   return explanation;
 }
 

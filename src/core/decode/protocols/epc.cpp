@@ -129,6 +129,7 @@ Explanation ExplainRoundReply(std::string_view reply) {
   if (!groups) return UnknownExplanation(reply);
   Explanation explanation;
   std::size_t tags = 0;
+  std::size_t collisions = 0;
   std::size_t empty = 0;
   for (std::size_t slot = 0; slot < groups->size(); ++slot) {
     const AnswerGroup& group = (*groups)[slot];
@@ -136,13 +137,14 @@ Explanation ExplainRoundReply(std::string_view reply) {
     if (group.kind == AnswerGroup::Kind::kEmpty) {
       ++empty;
     } else if (group.kind == AnswerGroup::Kind::kCollision) {
+      ++collisions;
       explanation.Add(name, "collision");
     } else {
       ++tags;
       explanation.Add(name, "EPC " + group.digits);
     }
   }
-  explanation.name = tags == 0 ? "no tag" : std::to_string(tags) + (tags == 1 ? " tag" : " tags");
+  explanation.name = TagsFoundName(tags, collisions);
   explanation.Add("empty slots", std::to_string(empty));
   return explanation;
 }

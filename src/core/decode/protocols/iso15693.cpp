@@ -234,11 +234,6 @@ std::optional<Explanation> ExplainRequest(const SentText& sent) {
   return std::move(request->explanation);
 }
 
-std::string CountedName(std::size_t count, std::string_view one, std::string_view many) {
-  if (count == 0) return "no " + std::string(one);
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 Explanation ExplainInventoryReply(std::string_view reply) {
   const auto groups = AnswerGroups(reply);
   if (!groups) return UnknownExplanation(reply);
@@ -259,7 +254,7 @@ Explanation ExplainInventoryReply(std::string_view reply) {
     ++(group.kind == AnswerGroup::Kind::kCollision ? collisions : tags);
     explanation.Add("slot " + InventorySlotLabel15693(static_cast<int>(slot)), std::move(value));
   }
-  explanation.name = CountedName(tags, "tag", "tags");
+  explanation.name = TagsFoundName(tags, collisions);
   if (collisions > 0) explanation.Add("collisions", std::to_string(collisions));
   explanation.Add("empty slots", std::to_string(empty));
   return explanation;

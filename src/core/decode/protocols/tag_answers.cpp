@@ -76,6 +76,11 @@ bool IsHexBytes(std::string_view digits) {
   return !digits.empty() && digits.size() % 2 == 0 && std::ranges::all_of(digits, IsHexDigit);
 }
 
+std::string TagsFoundName(std::size_t tags, std::size_t collisions) {
+  if (tags == 0) return collisions == 0 ? "no tag" : "collision";
+  return std::to_string(tags) + (tags == 1 ? " tag" : " tags");
+}
+
 std::string StrengthText(std::string_view strength) {
   return std::string(strength) + " (" + FormatRssi(strength) + ")";
 }

@@ -3,6 +3,7 @@
 // "," and more digits), each tag's answer to a request opening with its response flags.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ std::optional<std::vector<AnswerGroup>> AnswerGroups(std::string_view reply);
 
 // Whole bytes of hexadecimal digits, at least one.
 bool IsHexBytes(std::string_view digits);
+
+// The name of a round's reply: "no tag", "1 tag", "3 tags", or "collision" when nothing but
+// collisions was heard.
+std::string TagsFoundName(std::size_t tags, std::size_t collisions);
 
 // An RSSI value and its text form: "42 (1.0.2)".
 std::string StrengthText(std::string_view strength);
