@@ -48,34 +48,39 @@ enum Parameter : unsigned {
   kDsfid = 1U << 5,
 };
 
+// What the tags answer to a request when it goes well.
+enum class Answer { kDone, kBlocks, kSystemInformation, kSecurityStatus, kNone };
+
 struct RequestShape {
   unsigned code;
   std::string_view name;
   unsigned parameters;
+  Answer answer = Answer::kDone;
 };
 
 constexpr auto kRequests = std::to_array<RequestShape>({
-    {0x02, "Stay Quiet", 0},
-    {0x20, "Read Single Block", kFirstBlock},
+    {0x02, "Stay Quiet", 0, Answer::kNone},
+    {0x20, "Read Single Block", kFirstBlock, Answer::kBlocks},
     {0x21, "Write Single Block", kFirstBlock | kOneBlock},
     {0x22, "Lock Block", kFirstBlock},
-    {0x23, "Read Multiple Blocks", kFirstBlock | kBlockCount},
+    {0x23, "Read Multiple Blocks", kFirstBlock | kBlockCount, Answer::kBlocks},
     {0x25, "Select", 0},
     {0x26, "Reset to Ready", 0},
     {0x27, "Write AFI", kAfi},
     {0x28, "Lock AFI", 0},
     {0x29, "Write DSFID", kDsfid},
     {0x2A, "Lock DSFID", 0},
-    {0x2B, "Get System Information", 0},
-    {0x2C, "Get Multiple Block Security Status", kFirstBlock | kBlockCount},
+    {0x2B, "Get System Information", 0, Answer::kSystemInformation},
+    {0x2C, "Get Multiple Block Security Status", kFirstBlock | kBlockCount,
+     Answer::kSecurityStatus},
     {0xA2, "Write Two Blocks", kFirstBlock | kTwoBlocks},
     {0xA3, "Lock Two Blocks", kFirstBlock},
 });
 
-// What a reply needs to know of its request.
+// What a reply needs to know of its request; no shape: an inventory.
 struct Request {
   Explanation explanation;
-  unsigned code = kInventoryCode;
+  const RequestShape* shape = nullptr;
   unsigned flags = 0;
   unsigned firstBlock = 0;
   unsigned blockCount = 1;
@@ -192,7 +197,7 @@ std::optional<Request> ReadPassThrough(const PayloadText& payload) {
   }
   const auto* shape = std::ranges::find(kRequests, *code, &RequestShape::code);
   if (shape == kRequests.end()) return std::nullopt;
-  Request request{Named(Title(shape->name)), *code, *flags};
+  Request request{Named(Title(shape->name)), shape, *flags};
   Explanation& explanation = request.explanation;
   explanation.Add("board command", "18 request pass-through").Add("flags", FlagsText(*flags));
   explanation.Add("command", HexByte(*code));
@@ -328,30 +333,29 @@ void AddSystemInformation(Explanation& explanation, std::string_view reply, std:
 Explanation ExplainReply(const SentText& sent, std::string_view reply) {
   const auto request = ReadRequest(sent);
   if (!request) return UnknownExplanation(reply);
-  if (request->code == kInventoryCode) return ExplainInventoryReply(reply);
+  if (request->shape == nullptr) return ExplainInventoryReply(reply);
   TagAnswer answer = ReadTagAnswer(reply);
   Explanation& explanation = answer.explanation;
-  if (!answer.data) {
-    if (request->code == 0x02 && explanation.name == "no answer") {
-      explanation.Note("Stay Quiet is never answered");
-    }
-    return std::move(explanation);
+  const Answer expected = request->shape->answer;
+  if (expected == Answer::kNone && explanation.name == "no answer") {
+    explanation.Note(std::string(request->shape->name) + " is never answered");
   }
-  switch (request->code) {
-    case 0x20:
-    case 0x23:
+  if (!answer.data) return std::move(explanation);
+  switch (expected) {
+    case Answer::kBlocks:
       explanation.name = "block data";
       AddBlocks(explanation, *request, *answer.data);
       break;
-    case 0x2B:
+    case Answer::kSystemInformation:
       explanation.name = "system information";
       AddSystemInformation(explanation, reply, *answer.data);
       break;
-    case 0x2C:
+    case Answer::kSecurityStatus:
       explanation.name = "security status";
       AddSecurityStatus(explanation, *request, *answer.data);
       break;
-    default:
+    case Answer::kDone:
+    case Answer::kNone:
       if (!answer.data->empty()) explanation.Add("data", *answer.data);
       break;
   }
