@@ -440,6 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "1800280500112233",            // Brisa Put Block
                     "180021",                      // EPC Lock Whole Memory
                     "14060101",                    // a mask length without its mask
+                    "1406013D0000000000000000",    // a mask into the slot number
                     "14020100",                    // an inventory without the inventory flag
                     "18062005",                    // a pass-through with the inventory flag
                     "1882200A",                    // a flag the module never sets

@@ -26,6 +26,8 @@ constexpr unsigned kNoInfo = 0x00;
 constexpr unsigned kInfo = 0x80;
 
 constexpr std::size_t kWordBytes = 2;
+// "34", the request word and whether the tags add their information.
+constexpr std::size_t kSidPollBytes = 4;
 constexpr std::size_t kSidBytes = 4;
 // A poll's tag information: the number of blocks minus one and the block size.
 constexpr std::size_t kInfoDigits = 4;
@@ -70,21 +72,21 @@ std::optional<std::pair<unsigned, bool>> ReadWord(const PayloadText& payload) {
   return std::pair{word >> kCodeShift, (word & kAddressedBit) != 0};
 }
 
-std::string WordText(const PayloadText& payload, bool addressed) {
-  return std::string(payload.Bytes(1, kWordBytes)) +
-         (addressed ? " (addressed)" : " (not addressed)");
+std::string WordText(const PayloadText& payload, unsigned code, bool addressed) {
+  return std::string(payload.Bytes(1, kWordBytes)) + " (command " + HexByte(code) +
+         (addressed ? ", addressed)" : ", not addressed)");
 }
 
 std::optional<Request> ReadSidPoll(const PayloadText& payload) {
   const auto word = ReadWord(payload);
   const auto info = payload.Byte(3);
   if (!word || word->first != kSidPollCode || !info || (*info != kNoInfo && *info != kInfo) ||
-      payload.Digits().size() != 8) {
+      payload.Digits().size() != 2 * kSidPollBytes) {
     return std::nullopt;
   }
   Request request{Named(Title("SID poll"))};
   request.explanation.Add("board command", "34 SID poll")
-      .Add("request word", WordText(payload, word->second))
+      .Add("request word", WordText(payload, kSidPollCode, word->second))
       .Add("info", HexByte(*info) + (*info == kInfo ? " (tag information asked)" : " (SIDs only)"));
   return request;
 }
@@ -98,7 +100,7 @@ std::optional<Request> ReadPassThrough(const PayloadText& payload) {
   Request request{Named(Title(shape->name)), code};
   Explanation& explanation = request.explanation;
   explanation.Add("board command", "18 request pass-through")
-      .Add("request word", WordText(payload, addressed));
+      .Add("request word", WordText(payload, code, addressed));
   std::size_t next = 1 + kWordBytes;
   if (addressed) {
     const std::string_view sid = payload.Bytes(next, kSidBytes);

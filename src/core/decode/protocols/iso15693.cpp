@@ -35,8 +35,11 @@ constexpr unsigned kCustomManufacturer = 0x07;
 
 constexpr std::size_t kUidBytes = 8;
 constexpr std::size_t kBlockBytes = 4;  // the blocks the module writes
-constexpr unsigned kSlots = 16;
 constexpr unsigned kBitsPerByte = 8;
+constexpr unsigned kUidBits = kUidBytes * kBitsPerByte;
+// Sixteen slots: the slot number takes four bits of the UID above the mask.
+constexpr unsigned kSlotBits = 4;
+constexpr unsigned kSlots = 1U << kSlotBits;
 
 // The parameters after the UID, in wire order.
 enum Parameter : unsigned {
@@ -141,7 +144,8 @@ std::optional<Request> ReadInventory(const PayloadText& payload) {
     explanation.Add("AFI", HexByte(*afi));
   }
   const auto maskLength = payload.Byte(next++);
-  const unsigned longest = (*flags & kAddressOrOneSlotFlag) != 0 ? 64 : 60;
+  const bool oneSlot = (*flags & kAddressOrOneSlotFlag) != 0;
+  const unsigned longest = oneSlot ? kUidBits : kUidBits - kSlotBits;
   if (!maskLength || *maskLength > longest) return std::nullopt;
   const std::size_t maskBytes = (*maskLength + kBitsPerByte - 1) / kBitsPerByte;
   if (payload.ByteCount() != next + maskBytes || payload.HasOddDigit()) return std::nullopt;
@@ -150,7 +154,7 @@ std::optional<Request> ReadInventory(const PayloadText& payload) {
       HexByte(*maskLength) +
           (*maskLength == 0 ? " (no mask)" : " (" + std::to_string(*maskLength) + " bits)"));
   if (maskBytes > 0) explanation.Add("mask", BothByteOrders(payload.Bytes(next), "sent"));
-  explanation.Add("slots", (*flags & kAddressOrOneSlotFlag) != 0 ? "1" : std::to_string(kSlots));
+  explanation.Add("slots", oneSlot ? "1" : std::to_string(kSlots));
   return request;
 }
 
