@@ -67,8 +67,10 @@ void AddCardRequest(Explanation& explanation, const PayloadText& payload) {
   }
   const unsigned services = payload.Byte(kServicesAt).value_or(0);
   explanation.Add("number of services", HexByte(services));
-  explanation.Add("service codes", std::string(payload.Bytes(kServicesAt + 1, services * 2)));
-  const std::string_view rest = payload.Bytes(kServicesAt + 1 + (services * 2));
+  // Two bytes per service code.
+  const std::size_t codeBytes = std::size_t{services} * 2;
+  explanation.Add("service codes", std::string(payload.Bytes(kServicesAt + 1, codeBytes)));
+  const std::string_view rest = payload.Bytes(kServicesAt + 1 + codeBytes);
   if (!rest.empty()) explanation.Add("blocks", std::string(rest));
 }
 
@@ -93,7 +95,7 @@ std::optional<Explanation> ExplainRequest(const SentText& sent) {
 Explanation ExplainPolling(std::string_view reply) {
   Explanation explanation;
   std::size_t cards = 0;
-  int otherAnswers = 0;
+  std::size_t otherAnswers = 0;
   for (const ReplyGroup& group : ReplyGroups(reply)) {
     const auto card = group.complete ? DecodePollingResponse(group.value) : std::nullopt;
     if (!card) {
@@ -110,10 +112,9 @@ Explanation ExplainPolling(std::string_view reply) {
     ++cards;
   }
   explanation.name = CardCount(cards);
-  if (cards != 0 || otherAnswers != 0) AddSlots(explanation, reply);
+  AddSlots(explanation, reply);
   if (otherAnswers != 0) {
-    explanation.Note(std::to_string(otherAnswers) + " answer" + (otherAnswers == 1 ? "" : "s") +
-                     " not a Polling response of 18 bytes");
+    explanation.Note(CountOf(otherAnswers, "answer") + " not a Polling response of 18 bytes");
   }
   return explanation;
 }

@@ -3,7 +3,6 @@
 #include "decode/decoders.h"
 #include "decode/protocols/proximity_fields.h"
 #include "link/hex_field.h"
-#include "link/reply_groups.h"
 #include "protocols/iso14443a/replies.h"
 
 namespace corvex::decode {
@@ -111,6 +110,9 @@ void CheckCascadeLevels(Explanation& explanation, const PayloadText& payload) {
   }
 }
 
+// PPSS, and the answer to PPS: "D0 (CID 0)".
+std::string PpssText(unsigned ppss) { return HexByte(ppss) + " (CID " + HexByte(ppss)[1] + ")"; }
+
 std::string RequestName(std::string_view name) { return "ISO 14443A " + std::string(name); }
 
 std::optional<Explanation> ExplainRequest(const SentText& sent) {
@@ -165,7 +167,7 @@ std::optional<Explanation> ExplainRequest(const SentText& sent) {
       const unsigned ppss = payload.Byte(1).value_or(0);
       const unsigned pps1 = payload.Byte(3).value_or(0);
       explanation.Add("board command", std::string(kRequestPassThrough))
-          .Add("PPSS", HexByte(ppss) + " (CID " + HexByte(ppss)[1] + ")")
+          .Add("PPSS", PpssText(ppss))
           .Add("PPS0", "11 (PPS1 follows)")
           .Add("PPS1", HexByte(pps1))
           .Add("DS", std::to_string((pps1 >> 2U) & 3U) + " (card to reader " +
@@ -181,11 +183,10 @@ Explanation ExplainAnticollision(std::string_view reply) {
   const iso14443a::Anticollision found = iso14443a::DecodeAnticollision(reply);
   Explanation explanation{CardCount(found.uids.size()), {}, {}, true};
   for (const iso14443a::UidEntry& uid : found.uids) explanation.Add("UID", UidText(uid.raw));
-  AddSlots(explanation, found.uids.empty() ? std::string_view() : reply);
+  AddSlots(explanation, reply);
   if (found.invalidLengths != 0) {
     explanation.Note(std::string(kInvalidUidLengthMessage) + " in " +
-                     std::to_string(found.invalidLengths) + " answer" +
-                     (found.invalidLengths == 1 ? "" : "s"));
+                     CountOf(static_cast<std::size_t>(found.invalidLengths), "answer"));
   }
   return explanation;
 }
@@ -198,17 +199,6 @@ std::string SakText(unsigned sak) {
   text += (sak & kCascadeBit) != 0 ? " (UID not complete" : " (UID complete";
   text += (sak & kIso14443Part4Bit) != 0 ? ", ISO 14443-4)" : ", not ISO 14443-4)";
   return text;
-}
-
-// The one group of a reply, when it holds whole bytes; nothing otherwise.
-std::optional<PayloadText> OneGroup(std::string_view reply) {
-  const auto text = FirstBracketedText(reply);
-  if (!text || text->empty() || text->size() % 2 != 0) return std::nullopt;
-  const PayloadText bytes(*text);
-  for (std::size_t i = 0; i < bytes.ByteCount(); ++i) {
-    if (!bytes.Byte(i)) return std::nullopt;
-  }
-  return bytes;
 }
 
 Explanation ExplainAts(std::string_view reply) {
@@ -265,10 +255,7 @@ Explanation ExplainReply(const SentText& sent, std::string_view reply) {
     case Request::kDeselect:
       return Explanation{"S(DESELECT) answer", {{"PCB", HexByte(answer)}}, {}, true};
     case Request::kPps:
-      return Explanation{"PPS answer",
-                         {{"PPSS", HexByte(answer) + " (CID " + HexByte(answer)[1] + ")"}},
-                         {},
-                         true};
+      return Explanation{"PPS answer", {{"PPSS", PpssText(answer)}}, {}, true};
     default:
       return UnknownExplanation(reply);
   }

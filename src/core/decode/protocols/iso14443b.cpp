@@ -31,17 +31,9 @@ constexpr std::size_t kAtqbDigits = 24;
 
 enum class Request { kReqb, kWupb, kAttrib, kHltb };
 
-bool WholeBytes(const PayloadText& payload) {
-  if (payload.HasOddDigit()) return false;
-  for (std::size_t i = 0; i < payload.ByteCount(); ++i) {
-    if (!payload.Byte(i)) return false;
-  }
-  return true;
-}
-
 std::optional<Request> RequestOf(const SentText& sent) {
   const PayloadText payload = sent.Payload();
-  if (!sent.framed || !WholeBytes(payload)) return std::nullopt;
+  if (!sent.framed || !AllBytesRead(payload)) return std::nullopt;
   const unsigned code = payload.Code().value_or(0);
   if (code == kRequestCode || code == kWakeUpCode) {
     if (payload.ByteCount() != 2) return std::nullopt;
@@ -142,7 +134,7 @@ void AddAtqb(Explanation& explanation, std::string_view digits, const iso14443b:
 Explanation ExplainAtqbs(std::string_view reply) {
   Explanation explanation;
   std::size_t cards = 0;
-  int otherAnswers = 0;
+  std::size_t otherAnswers = 0;
   for (const ReplyGroup& group : ReplyGroups(reply)) {
     const auto atqb = group.complete ? DecodeATQB(group.value) : std::nullopt;
     if (!atqb) {
@@ -153,19 +145,19 @@ Explanation ExplainAtqbs(std::string_view reply) {
     ++cards;
   }
   explanation.name = CardCount(cards);
-  if (cards != 0 || otherAnswers != 0) AddSlots(explanation, reply);
+  AddSlots(explanation, reply);
   if (otherAnswers != 0) {
-    explanation.Note(std::to_string(otherAnswers) + " answer" + (otherAnswers == 1 ? "" : "s") +
-                     " not an ATQB of " + std::to_string(kAtqbDigits) + " digits starting with 50");
+    explanation.Note(CountOf(otherAnswers, "answer") + " not an ATQB of " +
+                     std::to_string(kAtqbDigits) + " digits starting with 50");
   }
   return explanation;
 }
 
 // The one group of a reply when it is one byte.
 std::optional<unsigned> OneByte(std::string_view reply) {
-  const auto text = FirstBracketedText(reply);
-  if (!text || text->size() != 2) return std::nullopt;
-  return PayloadText(*text).Byte(0);
+  const auto group = OneGroup(reply);
+  if (!group || group->ByteCount() != 1) return std::nullopt;
+  return group->Byte(0);
 }
 
 Explanation ExplainReply(const SentText& sent, std::string_view reply) {

@@ -4,21 +4,36 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "decode/explanation.h"
 #include "decode/payload_text.h"
+#include "link/reply_groups.h"
 #include "protocols/iso14443b/replies.h"
 
 namespace corvex::decode::proximity {
 
 inline constexpr std::string_view kRequestPassThrough = "18 request pass-through";
 
+// "1 answer", "3 answers".
+inline std::string CountOf(std::size_t count, std::string_view thing) {
+  return std::to_string(count) + " " + std::string(thing) + (count == 1 ? "" : "s");
+}
+
 // "no card", "1 card", "3 cards".
 inline std::string CardCount(std::size_t cards) {
-  if (cards == 0) return "no card";
-  return std::to_string(cards) + (cards == 1 ? " card" : " cards");
+  return cards == 0 ? "no card" : CountOf(cards, "card");
+}
+
+// Whether every byte of `bytes` reads: whole bytes of hexadecimal digits.
+inline bool AllBytesRead(const PayloadText& bytes) {
+  if (bytes.HasOddDigit()) return false;
+  for (std::size_t i = 0; i < bytes.ByteCount(); ++i) {
+    if (!bytes.Byte(i)) return false;
+  }
+  return true;
 }
 
 // A reply whose only group is empty: nothing answered the request.
@@ -30,9 +45,17 @@ inline bool IsEmptyReply(std::string_view reply) {
 
 inline Explanation NoAnswer() { return Explanation{"no answer", {}, {}, true}; }
 
+// The first group of a reply, when it holds whole bytes; nothing otherwise.
+inline std::optional<PayloadText> OneGroup(std::string_view reply) {
+  const auto text = FirstBracketedText(reply);
+  if (!text || text->empty() || !AllBytesRead(PayloadText(*text))) return std::nullopt;
+  return PayloadText(*text);
+}
+
 // The slots of a poll's reply that brought nothing ("[]") and those in which cards answered at
-// once ("[z"), added as fields when there are any.
+// once ("[z"), added as fields when there are any; a reply of one empty group has none.
 inline void AddSlots(Explanation& explanation, std::string_view reply) {
+  if (IsEmptyReply(reply)) return;
   std::size_t empty = 0;
   std::size_t collisions = 0;
   for (std::size_t at = reply.find('['); at != std::string_view::npos;
