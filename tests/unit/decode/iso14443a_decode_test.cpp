@@ -194,6 +194,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReplyCase{"PpsRefused", iso14443a::kPps, "[]", "no answer", {}, {}}),
     [](const auto& info) { return info.param.label; });
 
+TEST(Iso14443aDecodeTest, HltaGoesUnansweredAsTheStandardHasIt) {
+  const Explanation reply = Decoder().explainReply(SentText{Built(iso14443a::kHlta)}, "[]\r\n");
+  EXPECT_EQ(reply.name, "no answer");
+  EXPECT_EQ(reply.notes, std::vector<std::string>{"a card halts without answering"});
+}
+
 TEST(Iso14443aDecodeTest, SelectOfAUidWithAWrongCheckByteSaysSo) {
   const auto request = Decoder().explainRequest(SentText{"A21122334400"});
   ASSERT_TRUE(request.has_value());

@@ -173,6 +173,27 @@ INSTANTIATE_TEST_SUITE_P(
                     ReplyCase{"HaltUnanswered", iso14443b::kHalt, "[]", "no answer", {}, {}}),
     [](const auto& info) { return info.param.label; });
 
+TEST(Iso14443bDecodeTest, AttribParametersReadBitByBit) {
+  Iso14443BParams params;
+  params.pupi = "A1B2C3D4";
+  params.tr0 = "3";
+  params.tr1 = "0";
+  params.sof = 1;
+  params.pcdToPicc = "3";
+  params.piccToPcd = "0";
+  params.maxFrame = "C";
+  params.protocolType = "not 14443-4 compliant";
+  params.cid = "E";
+  const auto request =
+      Decoder().explainRequest(SentText{Build14443BPayload(iso14443b::kAttrib, params).value()});
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->FieldValue("param 1"), "C4 (TR0 3, TR1 0, EOF required, SOF not required)");
+  EXPECT_EQ(request->FieldValue("param 2"),
+            "CC (PCD to PICC 848 kbit/s, PICC to PCD 106 kbit/s, max frame C (4096 bytes))");
+  EXPECT_EQ(request->FieldValue("param 3"), "00 (not 14443-4 compliant)");
+  EXPECT_EQ(request->FieldValue("param 4"), "0E (CID E)");
+}
+
 TEST(Iso14443bDecodeTest, ForeignPayloadsAreNotItsRequests) {
   for (const std::string_view payload :
        {"A001", "4400", "185000", "18E080", "18C0", "18000601", "1802201234", "B0", "B00400",

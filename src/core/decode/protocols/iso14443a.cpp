@@ -243,7 +243,10 @@ Explanation ExplainReply(const SentText& sent, std::string_view reply) {
   const auto request = RequestOf(sent);
   if (request == Request::kAnticollision) return ExplainAnticollision(reply);
   if (IsEmptyReply(reply)) {
-    return request == Request::kSelect ? Explanation{"no card", {}, {}, true} : NoAnswer();
+    if (request == Request::kSelect) return Explanation{"no card", {}, {}, true};
+    Explanation none = NoAnswer();
+    if (request == Request::kHlta) none.Note("a card halts without answering");
+    return none;
   }
   if (request == Request::kRats) return ExplainAts(reply);
   const auto group = OneGroup(reply);
