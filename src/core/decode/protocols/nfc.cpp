@@ -483,6 +483,7 @@ std::optional<Explanation> ReceiverOutput(const std::vector<Segment>& segments,
   std::vector<Explanation> parts;
   for (const Segment& segment : segments) {
     if (segment.kind != Segment::Kind::kItem) {
+      if (!AllHex(segment.text)) return std::nullopt;
       parts.push_back(Piece(segment, acknowledgement));
       continue;
     }
