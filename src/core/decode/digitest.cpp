@@ -50,10 +50,15 @@ std::optional<std::vector<PacketLine>> SentPacket(const SentText& sent) {
   return PacketLines(sent.text.substr(0, sent.text.size() - 1));
 }
 
+std::string Patterns(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " pattern" : " patterns");
+}
+
 std::string LineName(std::size_t index) { return "line " + std::to_string(index + 1); }
 
 std::string LineText(const PacketLine& line) {
-  return std::string(line.pinTypes ? "pin types " : "pattern ") + std::string(line.digits);
+  return std::string(line.pinTypes ? "pin types " : "pattern ") +
+         (line.digits.empty() ? std::string("(no slots)") : std::string(line.digits));
 }
 
 std::optional<Explanation> ExplainRequest(const SentText& sent) {
@@ -69,7 +74,8 @@ std::optional<Explanation> ExplainRequest(const SentText& sent) {
   Explanation request = Named(std::string(kTitle) + " packet");
   const auto patterns =
       std::ranges::count_if(*lines, [](const PacketLine& l) { return !l.pinTypes; });
-  request.Add("lines", FormatText("%zu (%td patterns)", lines->size(), patterns));
+  request.Add("lines", std::to_string(lines->size()) + " (" +
+                           Patterns(static_cast<std::size_t>(patterns)) + ")");
   for (std::size_t i = 0; i < lines->size(); ++i) request.Add(LineName(i), LineText((*lines)[i]));
   return request;
 }
@@ -155,9 +161,10 @@ Explanation PacketReply(std::string_view sentText, const std::vector<PacketLine>
     patterns += line.pinTypes ? 0 : 1;
     answer.Add(LineName(i), value);
   }
-  answer.name = differing == 0 ? FormatText("%zu patterns, as sent", patterns)
-                               : FormatText("%zu patterns, %zu %s", patterns, differing,
-                                            differing == 1 ? "differs" : "differ");
+  answer.name =
+      Patterns(patterns) +
+      (differing == 0 ? ", as sent"
+                      : FormatText(", %zu %s", differing, differing == 1 ? "differs" : "differ"));
   if (differing != 0) answer.Note("the run compares them under its masks and tolerances");
   if (flat.size() != sentText.size() || answered->size() != sent.size()) {
     answer.Note("not the packet's layout: the run takes none of its patterns as answered");
