@@ -344,8 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "[00]\r\n[00]\r\n",
                   "done",
                   {},
-                  {"2 answers \"[00]\": the first is the board's to \"00F\", which is not read "
-                   "when it is sent"}},
+                  {"2 answers \"[00]\": the first is the board's to \"00F\""}},
         ReplyCase{"InitiatorSetUp", "D403D4F0", "[00]\r\n", "done", {}, {}},
         ReplyCase{"TargetSetUp",
                   "D40DD40C" + std::string(kCid),

@@ -1,12 +1,14 @@
 #include <algorithm>
 #include <array>
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "decode/decoders.h"
 #include "link/hex_field.h"
-#include "link/reply_groups.h"
 #include "protocols/felica/replies.h"
 #include "protocols/iso14443a/replies.h"
 #include "protocols/nfc/requests.h"
@@ -25,10 +27,6 @@ constexpr unsigned kSdd = 0xA0;
 constexpr unsigned kSelect = 0xA2;
 constexpr unsigned kFrame = 0xD4;
 constexpr unsigned kEveryTarget = 0x01;
-
-// After "D4" and no LEN: the target's host answers a packet.
-constexpr unsigned kAccept = 0x10;
-constexpr unsigned kRefuse = 0x11;
 
 // NFCIP-1: CMD0 of requests and of responses, then CMD1.
 constexpr unsigned kRequestCmd0 = 0xD4;
@@ -53,13 +51,13 @@ constexpr std::size_t kPacketNumberDigits = 2;
 constexpr std::size_t kLengthFieldDigits = 4;
 
 // Register 00 := 21 before the NFC mode, and what leaving NFC writes back.
-constexpr unsigned kChipStatusAddress = kChipStatusControlAddress;
 constexpr unsigned kIsoControlAddress = 0x01;
 constexpr unsigned kNfcChipStatus = 0x21;
 constexpr unsigned kFeliCaChipStatus = 0x01;
 
 constexpr std::string_view kLeaveText = "00F";
-constexpr std::string_view kDone = "00";
+// Between the brackets of the board's "[00]": the request was done.
+constexpr std::string_view kDoneDigits = "00";
 
 // ATR_RES: NFCID3, DID, BS, BR, TO and PP after its two command bytes, then general bytes.
 constexpr std::size_t kAtrResBytes = 2 + kNfcid3Bytes + 5;
@@ -114,13 +112,13 @@ Explanation RegisterWrite(std::string name) {
 // "10" "0021" "01" mode: register 00 := 21, then the ISO control register := the NFC mode.
 // "10" "00" value alone: the chip leaves NFC for an ISO page (21) or FeliCa (01).
 std::optional<Explanation> ExplainRegisterWrite(const PayloadText& payload) {
-  if (payload.HasOddDigit() || payload.Byte(1) != kChipStatusAddress) return std::nullopt;
+  if (payload.HasOddDigit() || payload.Byte(1) != kChipStatusControlAddress) return std::nullopt;
   const auto status = payload.Byte(2);
   if (payload.ByteCount() == 3) {
     if (status != kNfcChipStatus && status != kFeliCaChipStatus) return std::nullopt;
     Explanation request =
         RegisterWrite(Title(status == kNfcChipStatus ? "leave for ISO" : "leave for FeliCa"));
-    request.Add(RegisterFieldName(kChipStatusAddress), HexByte(*status));
+    request.Add(RegisterFieldName(kChipStatusControlAddress), HexByte(*status));
     return request;
   }
   const auto mode = payload.Byte(4);
@@ -131,7 +129,7 @@ std::optional<Explanation> ExplainRegisterWrite(const PayloadText& payload) {
   const auto meaning = NfcModeMeaning(*mode);
   if (!meaning) return std::nullopt;
   Explanation request = RegisterWrite(Title("set-up"));
-  request.Add(RegisterFieldName(kChipStatusAddress), HexByte(*status));
+  request.Add(RegisterFieldName(kChipStatusControlAddress), HexByte(*status));
   request.Add(RegisterFieldName(kIsoControlAddress), HexByte(*mode) + " (" + *meaning + ")");
   return request;
 }
@@ -242,7 +240,8 @@ std::string BitRateText(unsigned code) {
   return HexByte(code) + (code == 0 ? " (normal)" : " (above normal)");
 }
 
-// What the board says when the request of `cmd1` was done, beyond "[00]".
+// The requests that travel in the NFC frame command "D4" LEN "D4" CMD1: NFCIP-1's, and the
+// board's set-ups as target or initiator.
 struct FrameRequest {
   unsigned cmd1;
   std::string_view name;
@@ -266,15 +265,13 @@ const FrameRequest* FrameRequestOf(unsigned cmd1) {
   return found == kFrameRequests.end() ? nullptr : found;
 }
 
+// "D410" or "D411": the target's host accepts or refuses the packet its board passed on.
 std::optional<Explanation> ExplainHostAnswer(const PayloadText& payload) {
-  const auto answer = payload.Byte(1);
-  if (payload.Digits().size() != 4 || (answer != kAccept && answer != kRefuse)) {
-    return std::nullopt;
-  }
-  const bool accept = answer == kAccept;
+  const bool accept = payload.Digits() == nfc::kAcceptPayload;
+  if (!accept && payload.Digits() != nfc::kRefusePayload) return std::nullopt;
   Explanation request = Named(Title(accept ? "packet accepted" : "packet refused"));
   request.Add("board command", HexByte(kFrame) + " NFC frame");
-  request.Add("answer", HexByte(*answer) + (accept ? " (accept)" : " (refuse)"));
+  request.Add("answer", std::string(payload.Bytes(1)) + (accept ? " (accept)" : " (refuse)"));
   return request;
 }
 
@@ -582,8 +579,9 @@ std::optional<Explanation> AtrRes(std::string_view item) {
   answer.Add("BR", HexByte(*br));
   answer.Add("TO", WaitingTimeText(*to));
   answer.Add("PP", PpText(*pp));
-  if (res.ByteCount() > kAtrResBytes)
+  if (res.ByteCount() > kAtrResBytes) {
     answer.Add("general bytes", std::string(res.Bytes(kAtrResBytes)));
+  }
   return answer;
 }
 
@@ -628,7 +626,7 @@ Explanation Acknowledgement(const SentText& sent, const std::vector<Segment>& se
   std::size_t empty = 0;
   for (const Segment& segment : segments) {
     if (auto res = AtrRes(segment.text)) return *res;
-    if (segment.text == kDone) {
+    if (segment.text == kDoneDigits) {
       ++done;
     } else if (segment.text.empty()) {
       ++empty;
@@ -640,11 +638,10 @@ Explanation Acknowledgement(const SentText& sent, const std::vector<Segment>& se
     Explanation answer = Named(exchange ? "acknowledged" : "done");
     if (exchange) answer.Note("the target's host accepted the packet");
     if (cmd1 && !DoneNote(*cmd1).empty()) answer.Note(std::string(DoneNote(*cmd1)));
-    if (done > 1) {
-      answer.Note(
-          FormatText("%zu answers \"[00]\": the first is the board's to \"00F\", "
-                     "which is not read when it is sent",
-                     done));
+    // The set-ups and the leaving for an ISO page write registers just after "00F", whose
+    // "[00]" is not read when it comes.
+    if (done > 1 && sent.Payload().Code() == kRegisterWrite) {
+      answer.Note(FormatText("%zu answers \"[00]\": the first is the board's to \"00F\"", done));
     }
     return answer;
   }
