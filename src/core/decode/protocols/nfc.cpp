@@ -641,7 +641,7 @@ Explanation Acknowledgement(const SentText& sent, const std::vector<Segment>& se
     // The set-ups and the leaving for an ISO page write registers just after "00F", whose
     // "[00]" is not read when it comes.
     if (done > 1 && sent.Payload().Code() == kRegisterWrite) {
-      answer.Note(FormatText("%zu answers \"[00]\": the first is the board's to \"00F\"", done));
+      answer.Note(FormatText(R"(%zu answers "[00]": the first is the board's to "00F")", done));
     }
     return answer;
   }
