@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "board_process.h"
@@ -148,6 +149,31 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase{"FindTags", "scenarios/find-tags.json", "", {"find", "--rounds", "2"}},
         SessionCase{"Digitest", "digitest/board.json", "digitest", {"digitest", "logic.tpat"}}),
     [](const ::testing::TestParamInfo<SessionCase>& info) { return info.param.name; });
+
+// Both ends of a file sent between two linked boards: the sender's frames and acknowledgements,
+// the target's packets as they were polled in pieces.
+TEST(DecodeNfcPeersTest, BothLogsOfAFileTransferAreNamed) {
+  testing::TempDir dir;
+  testing::BoardProcess boards(dir.Path(), 3, {"--com", "4"});
+  std::ofstream(dir.Path() / "f.txt") << std::string(200, 'x');
+  const std::string cli = CORVEX_CLI_EXECUTABLE;
+  const std::string ports = dir.Path().string();
+  const auto ran = testing::RunProcess(
+      "sh",
+      {"-c", "cd '" + ports + "' && '" + cli + "' --port-dir . --port COM4 --log target.log " +
+                 "nfc-target --save-in . --for 3 & sleep 1; cd '" + ports + "' && '" + cli +
+                 "' --port-dir . --port COM3 --log send.log nfc-send f.txt; wait"});
+  ASSERT_EQ(ran.exitStatus, 0) << ran.out << ran.err;
+  for (const auto& [log, packet] :
+       {std::pair{"send.log", "NFC DEP_REQ"}, std::pair{"target.log", "received packet"}}) {
+    const auto decoded =
+        testing::RunProcess(CORVEX_CLI_EXECUTABLE, {"decode", (dir.Path() / log).string()});
+    EXPECT_EQ(decoded.exitStatus, 0) << decoded.err;
+    EXPECT_THAT(decoded.out, HasSubstr("file name: f.txt")) << log;
+    EXPECT_THAT(decoded.out, HasSubstr(packet)) << log;
+    EXPECT_THAT(decoded.out, Not(HasSubstr("unknown"))) << decoded.out;
+  }
+}
 
 class DecodeCliTest : public ::testing::Test {
  protected:

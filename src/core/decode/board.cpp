@@ -136,7 +136,11 @@ std::optional<Explanation> ExplainFramed(const PayloadText& payload) {
 std::optional<Explanation> ExplainRequest(const SentText& sent) {
   if (!sent.framed) {
     if (sent.text != kExitText) return std::nullopt;
-    return Explanation{"exit text", {{"text", std::string(kExitText)}}, {"the program ends"}, true};
+    return Explanation{
+        "exit text",
+        {{"text", std::string(kExitText)}},
+        {"written as the program ends, and before every NFC set-up to end the board's serial mode"},
+        true};
   }
   return ExplainFramed(sent.Payload());
 }

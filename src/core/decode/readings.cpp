@@ -51,16 +51,18 @@ void SetUpTracker::Follow(const SentText& sent) {
 void ReadSent(const SentText& sent, std::optional<TraceProtocol> forced,
               const SetUpTracker& tracker, DecodedExchange& exchange,
               std::vector<const CommandDecoder*>& decoders) {
-  for (const CommandDecoder& decoder : CommandDecoders()) {
-    if (decoder.protocol) continue;
+  // The protocol the chip is set up for reads first: NFC names its own register writes and
+  // texts that the board's commands would name more plainly.
+  const std::optional<TraceProtocol> setUp = forced ? forced : tracker.Current();
+  if (setUp) {
+    const CommandDecoder& decoder = DecoderOf(*setUp);
     if (auto request = decoder.explainRequest(sent)) {
       AddReading(decoder, std::move(*request), exchange, decoders);
       return;
     }
   }
-  const std::optional<TraceProtocol> setUp = forced ? forced : tracker.Current();
-  if (setUp) {
-    const CommandDecoder& decoder = DecoderOf(*setUp);
+  for (const CommandDecoder& decoder : CommandDecoders()) {
+    if (decoder.protocol) continue;
     if (auto request = decoder.explainRequest(sent)) {
       AddReading(decoder, std::move(*request), exchange, decoders);
       return;

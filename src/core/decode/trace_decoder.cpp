@@ -138,6 +138,9 @@ struct TraceDecoder::State {
   void Read(const SentText& sent);
   void StartUnasked(const TraceEntry& entry);
   void AddReply(const TraceEntry& entry);
+  [[nodiscard]] bool ContinuesLastReply(const TraceEntry& entry) const;
+  void JoinLastReply(const TraceEntry& entry);
+  std::vector<Explanation> ReadingsOf(ReplyKind kind, const std::string& text);
   void Hand();
   void FlushContextIfFull();
 };
@@ -223,6 +226,10 @@ void TraceDecoder::State::Take(TraceEntry entry) {
       StartExchange(entry);
       return;
     case TraceEntry::Kind::kReply:
+      if (ContinuesLastReply(entry)) {
+        JoinLastReply(entry);
+        return;
+      }
       // A polling read after an answered exchange is the board speaking unasked.
       if (!open || (entry.replyKind == ReplyKind::kPolled && openAnswered)) {
         Hand();
@@ -282,22 +289,43 @@ void TraceDecoder::State::Read(const SentText& sent) {
   sentCache.Keep(openKey, SentReadings{open->readings, open->protocolNote, openDecoders});
 }
 
-void TraceDecoder::State::AddReply(const TraceEntry& entry) {
-  DecodedReply reply{entry.line, entry.time, entry.replyKind, entry.text, {}};
+std::vector<Explanation> TraceDecoder::State::ReadingsOf(ReplyKind kind, const std::string& text) {
   std::string key = openKey;
-  key.append(1, '\0').append(1, static_cast<char>('0' + static_cast<int>(entry.replyKind)));
-  key.append(entry.text);
-  if (const auto* known = replyCache.Find(key)) {
-    reply.readings = *known;
-  } else {
-    const SentText sent{lastSent, lastSentFramed};
-    for (const CommandDecoder* decoder : openDecoders) {
-      reply.readings.push_back(ReadAnswer(decoder, sent, entry.replyKind, entry.text));
-    }
-    replyCache.Keep(std::move(key), reply.readings);
+  key.append(1, '\0').append(1, static_cast<char>('0' + static_cast<int>(kind))).append(text);
+  if (const auto* known = replyCache.Find(key)) return *known;
+  std::vector<Explanation> readings;
+  const SentText sent{lastSent, lastSentFramed};
+  for (const CommandDecoder* decoder : openDecoders) {
+    readings.push_back(ReadAnswer(decoder, sent, kind, text));
   }
+  replyCache.Keep(std::move(key), readings);
+  return readings;
+}
+
+void TraceDecoder::State::AddReply(const TraceEntry& entry) {
+  DecodedReply reply{entry.line, entry.time, entry.replyKind, entry.text,
+                     ReadingsOf(entry.replyKind, entry.text)};
   open->replies.push_back(std::move(reply));
   openAnswered = true;
+}
+
+// A polling read hands on what has come so far: a packet can arrive over several reads, and the
+// line end after it in one of its own.
+bool TraceDecoder::State::ContinuesLastReply(const TraceEntry& entry) const {
+  if (!open || open->replies.empty() || entry.replyKind != ReplyKind::kPolled) return false;
+  const DecodedReply& last = open->replies.back();
+  if (last.kind != ReplyKind::kPolled) return false;
+  const std::size_t opened = last.text.rfind('[');
+  const bool unclosed =
+      opened != std::string::npos && last.text.find(']', opened) == std::string::npos;
+  return unclosed || entry.text.find_first_not_of("\r\n") == std::string::npos;
+}
+
+void TraceDecoder::State::JoinLastReply(const TraceEntry& entry) {
+  DecodedReply& last = open->replies.back();
+  if (last.text.size() + entry.text.size() > kMaxEntryText) return;
+  last.text += entry.text;
+  last.readings = ReadingsOf(last.kind, last.text);
 }
 
 void TraceDecoder::State::Hand() {

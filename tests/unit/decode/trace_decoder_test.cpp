@@ -85,6 +85,52 @@ TEST(TraceDecoderTest, EveryReplyFormOfTheLogIsRead) {
   EXPECT_EQ(unasked.replies[0].readings[0].FieldValue("register 01 ISO Control"), "03");
 }
 
+TEST(TraceDecoderTest, APolledAnswerReadInPiecesIsOneReply) {
+  // An acknowledgement read a character at a time, then the line end in a read of its own.
+  const Decoded decoded = Decode(LogLine("--> 0112000304D40AD4160040084B41B4DB0000") +
+                                 LogLine("<.- [") + LogLine("<.- 0") + LogLine("<.- 0") +
+                                 LogLine("<.- ]") + LogLine("<.- \r\n") + LogLine("<.- [00]"));
+  ASSERT_EQ(decoded.exchanges.size(), 2U);
+  ASSERT_EQ(decoded.exchanges[0].replies.size(), 1U);
+  EXPECT_EQ(decoded.exchanges[0].replies[0].text, "[00]\r\n");
+  EXPECT_EQ(decoded.exchanges[0].replies[0].line, 2);
+  EXPECT_EQ(decoded.exchanges[0].replies[0].readings[0].name, "acknowledged");
+  // Once closed, the next polled answer is the board speaking again.
+  EXPECT_EQ(decoded.exchanges[1].sent, "");
+}
+
+TEST(TraceDecoderTest, TheProtocolSetUpReadsItsOwnCommandsFirst) {
+  const std::string leaveForIso = LogLine("--> 010A0003041000210000");
+  // Without an NFC set-up before it, the write is the board's register write.
+  EXPECT_EQ(Decode(leaveForIso).exchanges[0].readings[0].request.name, "register write");
+  const Decoded afterSetUp = Decode(LogLine("--> 010C00030410002101310000") + leaveForIso);
+  ASSERT_EQ(afterSetUp.exchanges.size(), 2U);
+  EXPECT_THAT(afterSetUp.exchanges[0].readings[0].request.FieldValue("register 01 ISO Control"),
+              HasSubstr("NFC initiator"));
+  EXPECT_EQ(afterSetUp.exchanges[1].readings[0].request.name, "NFC leave for ISO");
+}
+
+TEST(TraceDecoderTest, WithoutTheSetUpEveryProtocolThatCouldHaveSentARequestIsNamed) {
+  // "18" "0020" "05": a 15693 Read Single Block of block 05, or EPC's Lock Block word.
+  const std::string request = LogLine("--> 010B000304180020050000") + LogLine("<-- [00]");
+  const Decoded unknownSetUp = Decode(request);
+  const DecodedExchange& exchange = unknownSetUp.exchanges[0];
+  ASSERT_EQ(exchange.readings.size(), 2U);
+  EXPECT_EQ(exchange.readings[0].protocol, TraceProtocol::k15693);
+  EXPECT_EQ(exchange.readings[1].protocol, TraceProtocol::kEpc);
+  EXPECT_THAT(exchange.protocolNote, HasSubstr("set-up is not in the file"));
+  EXPECT_EQ(exchange.replies[0].readings.size(), 2U);
+  EXPECT_THAT(ExchangeText(exchange), HasSubstr("as EPC: EPC Lock Block"));
+
+  const Decoded forced = Decode(request, TraceProtocol::kEpc);
+  ASSERT_EQ(forced.exchanges[0].readings.size(), 1U);
+  EXPECT_EQ(forced.exchanges[0].readings[0].protocol, TraceProtocol::kEpc);
+  EXPECT_EQ(forced.exchanges[0].protocolNote, "");
+
+  const Decoded setUp = Decode(LogLine("--> 010C00030410002101140000") + request);
+  EXPECT_EQ(setUp.exchanges[1].readings[0].protocol, TraceProtocol::kEpc);
+}
+
 TEST(TraceDecoderTest, AReplyOverSeveralLinesIsOneReply) {
   const Decoded decoded =
       Decode(LogLine("--> 0108000304FE0000") + "10:00:00.100\t<-- first\r\nsecond\r\n\r\n");
