@@ -27,7 +27,8 @@ constexpr int kMaxRows = 20;
 // Room for the whole of `text` in `area`'s font, within the limits above.
 QSize TextAreaSize(const QPlainTextEdit& area, const QString& text) {
   const QFontMetrics metrics(area.font());
-  const QStringList lines = text.split('\n', Qt::SkipEmptyParts);
+  QStringList lines = text.split('\n');
+  if (lines.back().isEmpty()) lines.removeLast();  // after the last line's feed
   int width = 0;
   for (const QString& line : lines) width = std::max(width, metrics.horizontalAdvance(line));
   const int column = metrics.horizontalAdvance('0');
