@@ -16,7 +16,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTimer>
-#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -112,6 +112,8 @@ struct LineCase {
   int below;         // lines below that one
   bool explained;
 };
+
+void PrintTo(const LineCase& lineCase, std::ostream* out) { *out << lineCase.name; }
 
 class ExplainLineCaseTest : public ExplainLineTest,
                             public ::testing::WithParamInterface<LineCase> {};
