@@ -11,16 +11,20 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "app/about_dialog.h"
 #include "app/app_icons.h"
+#include "app/explain_line_box.h"
 #include "app/readable_palette.h"
 #include "chip/chip_status.h"
 #include "chip/special_functions.h"
+#include "decode/trace_decoder.h"
 #include "dialog/data_exchange.h"
 #include "link/link.h"
 #include "link/port_search.h"
@@ -41,6 +45,7 @@ constexpr std::array<const char*, 8> kIrqLabels = {"Tx",     "Rx",      "FIFO", 
                                                    "Parity", "Framing", "S/EOF", "Coll."};
 constexpr std::array<int, 8> kIrqLabelIds = {1263, 1264, 1265, 1266, 1267, 1268, 1269, 1270};
 constexpr const char* kAboutMenuText = "&About Corvex...";
+constexpr const char* kExplainLineMenuText = "Explain this line";
 constexpr std::string_view kExitPayload = "00F";
 
 // A status box: the program writes it, the user cannot.
@@ -159,6 +164,10 @@ void CCorvexDlg::WireControls() {
   OnClicked(kMainChannelAmId, &CCorvexDlg::OnMainChannelAm);
   OnClicked(kEnableChipId, &CCorvexDlg::OnEnableChip);
 
+  auto* pane = ControlAs<QPlainTextEdit>(kLogPaneId);
+  pane->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(pane, &QWidget::customContextMenuRequested, this, &CCorvexDlg::ShowLogPaneMenu);
+
   // Window managers own the title bar's menu; the About entry sits in the window's own menu.
   setContextMenuPolicy(Qt::ActionsContextMenu);
   auto* separator = new QAction(this);
@@ -232,6 +241,23 @@ void CCorvexDlg::ShowLogText(const std::string& text) {
   auto* pane = ControlAs<QPlainTextEdit>(kLogPaneId);
   pane->moveCursor(QTextCursor::End);
   pane->ensureCursorVisible();
+}
+
+// The pane's own menu, and below it the entry that explains the line under the mouse (which
+// need not be the line of the text cursor). `position` is in the pane's viewport.
+void CCorvexDlg::ShowLogPaneMenu(const QPoint& position) {
+  auto* pane = ControlAs<QPlainTextEdit>(kLogPaneId);
+  const auto line = static_cast<std::size_t>(pane->cursorForPosition(position).blockNumber());
+  std::optional<std::string> explanation =
+      decode::ExplainLogLine(pane->toPlainText().toStdString(), line);
+  const std::unique_ptr<QMenu> menu(pane->createStandardContextMenu());
+  menu->addSeparator();
+  QAction* explain = menu->addAction(kExplainLineMenuText);
+  explain->setEnabled(explanation.has_value());
+  connect(explain, &QAction::triggered, this, [this, &explanation] {
+    if (explanation) OpenExplainLineBox(std::move(*explanation), this);
+  });
+  menu->exec(pane->viewport()->mapToGlobal(position));
 }
 
 void CCorvexDlg::ShowPortList() {

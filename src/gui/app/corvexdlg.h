@@ -1,6 +1,7 @@
 // The main window: the tab host, the log pane, the chip status panel and Exit.
 #pragma once
 
+#include <QPoint>
 #include <QSize>
 #include <array>
 #include <optional>
@@ -93,6 +94,8 @@ class CCorvexDlg final : public Dialog {
   void BuildLayout();
   void WireControls();
   void DropDefaultButtons();
+
+  void ShowLogPaneMenu(const QPoint& position);
 
   void OnExit();
   void OnClearLog();
