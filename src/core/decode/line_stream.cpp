@@ -7,7 +7,7 @@ namespace corvex::decode {
 
 bool ForEachLine(std::istream& in, const std::function<void(std::string_view)>& line,
                  const std::function<void(int)>& tooLong) {
-  static constexpr std::size_t kChunk = 64 * 1024;
+  static constexpr std::size_t kChunk = std::size_t{64} * 1024;
   std::array<char, kChunk> buffer{};
   std::string current;
   bool cut = false;

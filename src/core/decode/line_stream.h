@@ -9,7 +9,7 @@
 
 namespace corvex::decode {
 
-inline constexpr std::size_t kMaxLineLength = 1024 * 1024;
+inline constexpr std::size_t kMaxLineLength = std::size_t{1024} * 1024;
 
 // Calls `line` for every line of `in` (without its line feed) and `tooLong` with the line's
 // number for one that was cut at kMaxLineLength. Returns false when the stream failed before

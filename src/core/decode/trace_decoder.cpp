@@ -21,7 +21,7 @@ constexpr std::string_view kPolledPrefix = "<.- ";
 // "hh:mm:ss.mmm" and a tab.
 constexpr std::size_t kStampLength = 12;
 // A longer entry is cut here: a log line never comes near it, a damaged file may.
-constexpr std::size_t kMaxEntryText = 64 * 1024;
+constexpr std::size_t kMaxEntryText = std::size_t{64} * 1024;
 // Context lines kept with one exchange; more are handed on in blocks of their own.
 constexpr std::size_t kMaxContextLines = 1000;
 // Logs repeat the same frames and replies over and over: their readings are kept, up to this
