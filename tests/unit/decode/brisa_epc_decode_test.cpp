@@ -241,6 +241,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "1 tag",
                      {{"slot 1", "collision"},
                       {"slot 2", std::string("EPC ") + kEpcId},
+                      {"collisions", "1"},
                       {"empty slots", "2"}}},
         ExchangeCase{"CompleteReset",
                      Epc(epc::kCompleteReset),
@@ -294,7 +295,7 @@ TEST(EpcDecodeTest, RoundOfCollisionsOnlyFindsNoTag) {
   const Explanation reply = EpcDecoder().explainReply(SentText{"5401"}, "[z][][z][]");
   EXPECT_EQ(reply.name, "collision");
   EXPECT_THAT(reply.fields, ElementsAre(Field{"slot 0", "collision"}, Field{"slot 2", "collision"},
-                                        Field{"empty slots", "2"}));
+                                        Field{"collisions", "2"}, Field{"empty slots", "2"}));
 }
 
 TEST(EpcDecodeTest, IsoControlFourteenSetsTheChipUpForEpc) {

@@ -125,28 +125,9 @@ std::optional<Explanation> ExplainRequest(const SentText& sent) {
 
 // One group per time slot: nothing heard, a collision, or one tag's EPC.
 Explanation ExplainRoundReply(std::string_view reply) {
-  const auto groups = AnswerGroups(reply);
-  if (!groups) return UnknownExplanation(reply);
-  Explanation explanation;
-  std::size_t tags = 0;
-  std::size_t collisions = 0;
-  std::size_t empty = 0;
-  for (std::size_t slot = 0; slot < groups->size(); ++slot) {
-    const AnswerGroup& group = (*groups)[slot];
-    const std::string name = "slot " + std::to_string(slot);
-    if (group.kind == AnswerGroup::Kind::kEmpty) {
-      ++empty;
-    } else if (group.kind == AnswerGroup::Kind::kCollision) {
-      ++collisions;
-      explanation.Add(name, "collision");
-    } else {
-      ++tags;
-      explanation.Add(name, "EPC " + group.digits);
-    }
-  }
-  explanation.name = TagsFoundName(tags, collisions);
-  explanation.Add("empty slots", std::to_string(empty));
-  return explanation;
+  return ExplainSlotRound(
+      reply, [](std::size_t slot) { return std::to_string(slot); },
+      [](const AnswerGroup& tag) { return "EPC " + tag.digits; });
 }
 
 Explanation ExplainReply(const SentText& sent, std::string_view reply) {

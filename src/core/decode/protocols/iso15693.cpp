@@ -244,29 +244,9 @@ std::optional<Explanation> ExplainRequest(const SentText& sent) {
 }
 
 Explanation ExplainInventoryReply(std::string_view reply) {
-  const auto groups = AnswerGroups(reply);
-  if (!groups) return UnknownExplanation(reply);
-  Explanation explanation;
-  std::size_t tags = 0;
-  std::size_t collisions = 0;
-  std::size_t empty = 0;
-  for (std::size_t slot = 0; slot < groups->size(); ++slot) {
-    const AnswerGroup& group = (*groups)[slot];
-    if (group.kind == AnswerGroup::Kind::kEmpty) {
-      ++empty;
-      continue;
-    }
-    std::string value = group.kind == AnswerGroup::Kind::kCollision
-                            ? "collision"
-                            : "UID " + BothByteOrders(group.digits, "received");
-    if (!group.extra.empty()) value += ", RSSI " + StrengthText(group.extra);
-    ++(group.kind == AnswerGroup::Kind::kCollision ? collisions : tags);
-    explanation.Add("slot " + InventorySlotLabel15693(static_cast<int>(slot)), std::move(value));
-  }
-  explanation.name = TagsFoundName(tags, collisions);
-  if (collisions > 0) explanation.Add("collisions", std::to_string(collisions));
-  explanation.Add("empty slots", std::to_string(empty));
-  return explanation;
+  return ExplainSlotRound(
+      reply, [](std::size_t slot) { return InventorySlotLabel15693(static_cast<int>(slot)); },
+      [](const AnswerGroup& tag) { return "UID " + BothByteOrders(tag.digits, "received"); });
 }
 
 constexpr unsigned kLockedBit = 0x01;

@@ -81,6 +81,33 @@ std::string TagsFoundName(std::size_t tags, std::size_t collisions) {
   return std::to_string(tags) + (tags == 1 ? " tag" : " tags");
 }
 
+Explanation ExplainSlotRound(std::string_view reply,
+                             const std::function<std::string(std::size_t)>& slotLabel,
+                             const std::function<std::string(const AnswerGroup&)>& tagText) {
+  const auto groups = AnswerGroups(reply);
+  if (!groups) return UnknownExplanation(reply);
+  Explanation explanation;
+  std::size_t tags = 0;
+  std::size_t collisions = 0;
+  std::size_t empty = 0;
+  for (std::size_t slot = 0; slot < groups->size(); ++slot) {
+    const AnswerGroup& group = (*groups)[slot];
+    if (group.kind == AnswerGroup::Kind::kEmpty) {
+      ++empty;
+      continue;
+    }
+    const bool collision = group.kind == AnswerGroup::Kind::kCollision;
+    std::string value = collision ? "collision" : tagText(group);
+    if (!group.extra.empty()) value += ", RSSI " + StrengthText(group.extra);
+    ++(collision ? collisions : tags);
+    explanation.Add("slot " + slotLabel(slot), std::move(value));
+  }
+  explanation.name = TagsFoundName(tags, collisions);
+  if (collisions > 0) explanation.Add("collisions", std::to_string(collisions));
+  explanation.Add("empty slots", std::to_string(empty));
+  return explanation;
+}
+
 std::string StrengthText(std::string_view strength) {
   return std::string(strength) + " (" + FormatRssi(strength) + ")";
 }

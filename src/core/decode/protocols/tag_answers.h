@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,6 +34,14 @@ bool IsHexBytes(std::string_view digits);
 // The name of a round's reply: "no tag", "1 tag", "3 tags", or "collision" when nothing but
 // collisions was heard.
 std::string TagsFoundName(std::size_t tags, std::size_t collisions);
+
+// A round's reply, one bracket group per time slot: each slot that heard something under
+// "slot " + `slotLabel`, valued `tagText` of the tag's answer or "collision", with the RSSI where
+// the group carries one; then the count of collisions (when any) and of empty slots. Named as
+// TagsFoundName names it; unknown when the reply holds no groups.
+Explanation ExplainSlotRound(std::string_view reply,
+                             const std::function<std::string(std::size_t)>& slotLabel,
+                             const std::function<std::string(const AnswerGroup&)>& tagText);
 
 // An RSSI value and its text form: "42 (1.0.2)".
 std::string StrengthText(std::string_view strength);
