@@ -1,5 +1,7 @@
 #include "decode/exchange_text.h"
 
+#include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
 
 #include "text/escaped_text.h"
@@ -20,7 +22,7 @@ std::string_view ReplyArrow(ReplyKind kind) {
     case ReplyKind::kLate:
       return "<-- (late, dropped) ";
     case ReplyKind::kTimeout:
-      return "<-- ";
+      break;
   }
   return "<-- ";
 }
@@ -39,29 +41,39 @@ std::string_view KindName(ReplyKind kind) {
   return "reply";
 }
 
-// The reply as one line: its line ends and other control characters escaped.
-std::string OneLine(std::string_view text) {
+// Appends `text` as one line: its closing line ends left out, other control characters
+// escaped. Most text needs no escape and goes in as it stands.
+std::string& AppendOneLine(std::string& out, std::string_view text) {
   while (text.ends_with('\n') || text.ends_with('\r')) text.remove_suffix(1);
-  return EscapedText(text);
+  static constexpr auto kPlain = [] {
+    std::array<bool, 256> plain{};
+    for (unsigned byte = 0x20; byte < 0x7F; ++byte) plain[byte] = byte != '\\';
+    return plain;
+  }();
+  const bool plain =
+      std::ranges::all_of(text, [](char c) { return kPlain[static_cast<unsigned char>(c)]; });
+  return plain ? out.append(text) : out.append(EscapedText(text));
 }
 
-void AppendHeading(std::string& out, std::string_view time, int line, std::string_view what) {
-  out.append(time).append("  line ").append(std::to_string(line)).append("  ").append(what);
-  out.push_back('\n');
+// The time, the line number, the arrow and the frame or reply as one line.
+void AppendHeading(std::string& out, std::string_view time, int line, std::string_view arrow,
+                   std::string_view text) {
+  out.append(time).append("  line ").append(std::to_string(line)).append("  ").append(arrow);
+  AppendOneLine(out, text).push_back('\n');
 }
 
-void AppendExplanation(std::string& out, const Explanation& explanation, std::string_view label,
-                       int depth) {
-  std::string indent;
-  for (int i = 0; i < depth; ++i) indent += kIndent;
+// The explanation under its frame or reply: its name, then a field or a note a line.
+void AppendExplanation(std::string& out, const Explanation& explanation, std::string_view label) {
+  constexpr std::string_view indent = kIndent;
   out.append(indent).append(label).append(explanation.known ? explanation.name : kUnknownName);
   out.push_back('\n');
   for (const Field& field : explanation.fields) {
-    out.append(indent).append(kIndent).append(field.name).append(": ").append(OneLine(field.value));
-    out.push_back('\n');
+    out.append(indent).append(kIndent).append(field.name).append(": ");
+    AppendOneLine(out, field.value).push_back('\n');
   }
   for (const std::string& note : explanation.notes) {
-    out.append(indent).append(kIndent).append("! ").append(OneLine(note)).push_back('\n');
+    out.append(indent).append(kIndent).append("! ");
+    AppendOneLine(out, note).push_back('\n');
   }
 }
 
@@ -85,26 +97,28 @@ Json ExplanationJson(const Explanation& explanation) {
 
 std::string ExchangeText(const DecodedExchange& exchange) {
   std::string out;
+  out.reserve(1024);
   for (const std::string& line : exchange.context) {
-    out.append("# ").append(OneLine(line)).push_back('\n');
+    AppendOneLine(out.append("# "), line).push_back('\n');
   }
   if (!exchange.sent.empty()) {
-    AppendHeading(out, exchange.time, exchange.line, "--> " + OneLine(exchange.sent));
+    AppendHeading(out, exchange.time, exchange.line, "--> ", exchange.sent);
     if (!exchange.protocolNote.empty()) {
       out.append(kIndent).append("! ").append(exchange.protocolNote).push_back('\n');
     }
     for (std::size_t i = 0; i < exchange.readings.size(); ++i) {
-      AppendExplanation(out, exchange.readings[i].request, ReadingLabel(exchange, i), 1);
+      AppendExplanation(out, exchange.readings[i].request, ReadingLabel(exchange, i));
     }
   }
   for (const std::string& line : exchange.between) {
-    out.append("# ").append(OneLine(line)).push_back('\n');
+    AppendOneLine(out.append("# "), line).push_back('\n');
   }
   for (const DecodedReply& reply : exchange.replies) {
-    AppendHeading(out, reply.time, reply.line,
-                  reply.kind == ReplyKind::kTimeout
-                      ? std::string("*** no reply ***")
-                      : std::string(ReplyArrow(reply.kind)) + OneLine(reply.text));
+    if (reply.kind == ReplyKind::kTimeout) {
+      AppendHeading(out, reply.time, reply.line, "*** no reply ***", "");
+    } else {
+      AppendHeading(out, reply.time, reply.line, ReplyArrow(reply.kind), reply.text);
+    }
     if (exchange.sent.empty() && !exchange.readings.empty() && exchange.readings[0].request.known) {
       out.append(kIndent)
           .append("(unasked; read as the answer to ")
@@ -112,7 +126,7 @@ std::string ExchangeText(const DecodedExchange& exchange) {
           .append(")\n");
     }
     for (std::size_t i = 0; i < reply.readings.size(); ++i) {
-      AppendExplanation(out, reply.readings[i], ReadingLabel(exchange, i), 1);
+      AppendExplanation(out, reply.readings[i], ReadingLabel(exchange, i));
     }
   }
   return out;
