@@ -64,15 +64,14 @@ void AppendHeading(std::string& out, std::string_view time, int line, std::strin
 
 // The explanation under its frame or reply: its name, then a field or a note a line.
 void AppendExplanation(std::string& out, const Explanation& explanation, std::string_view label) {
-  constexpr std::string_view indent = kIndent;
-  out.append(indent).append(label).append(explanation.known ? explanation.name : kUnknownName);
+  out.append(kIndent).append(label).append(explanation.known ? explanation.name : kUnknownName);
   out.push_back('\n');
   for (const Field& field : explanation.fields) {
-    out.append(indent).append(kIndent).append(field.name).append(": ");
+    out.append(kIndent).append(kIndent).append(field.name).append(": ");
     AppendOneLine(out, field.value).push_back('\n');
   }
   for (const std::string& note : explanation.notes) {
-    out.append(indent).append(kIndent).append("! ");
+    out.append(kIndent).append(kIndent).append("! ");
     AppendOneLine(out, note).push_back('\n');
   }
 }
