@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "decode/decoders.h"
+#include "exchange_case.h"
 #include "protocols/brisa/requests.h"
 #include "protocols/epc/requests.h"
 
@@ -20,30 +21,6 @@ using ::testing::ElementsAreArray;
 
 const Field kPassThrough{"board command", "18 request pass-through"};
 const Field kNoError{"response flags", "00 (no error)"};
-
-struct ExchangeCase {
-  const char* name;
-  std::string payload;  // what the module builds
-  std::string requestName;
-  std::vector<Field> requestFields;
-  std::string reply;
-  std::string replyName;
-  std::vector<Field> replyFields;
-};
-
-void PrintTo(const ExchangeCase& c, std::ostream* os) { *os << c.name; }
-
-void ExpectExchange(const CommandDecoder& decoder, const ExchangeCase& c) {
-  const auto request = decoder.explainRequest(SentText{c.payload});
-  ASSERT_TRUE(request.has_value()) << c.payload;
-  EXPECT_EQ(request->name, c.requestName);
-  EXPECT_THAT(request->fields, ElementsAreArray(c.requestFields));
-
-  const Explanation reply = decoder.explainReply(SentText{c.payload}, c.reply);
-  EXPECT_EQ(reply.name, c.replyName);
-  EXPECT_THAT(reply.fields, ElementsAreArray(c.replyFields));
-  EXPECT_TRUE(reply.known);
-}
 
 // --- Brisa ---------------------------------------------------------------------------------
 
@@ -162,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(
             "[]",
             "no answer",
             {}}),
-    [](const testing::TestParamInfo<ExchangeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ExchangeCase>& info) { return info.param.label; });
 
 TEST(BrisaDecodeTest, IsoControlThirteenSetsTheChipUpForBrisa) {
   EXPECT_EQ(BrisaDecoder().isoControlMeaning(0x13), "Brisa");
@@ -289,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
             "[]",
             "no answer",
             {}}),
-    [](const testing::TestParamInfo<ExchangeCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<ExchangeCase>& info) { return info.param.label; });
 
 TEST(EpcDecodeTest, RoundOfCollisionsOnlyFindsNoTag) {
   const Explanation reply = EpcDecoder().explainReply(SentText{"5401"}, "[z][][z][]");

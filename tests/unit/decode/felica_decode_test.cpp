@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "decode/decoders.h"
+#include "exchange_case.h"
 #include "protocols/felica/requests.h"
 
 namespace corvex::decode {
@@ -25,19 +26,6 @@ const std::vector<Field> kFirstCard = {{"length", "12 (18 bytes)"},
                                        {"IDm", "0102030405060708"},
                                        {"PMm", "1112131415161718"}};
 
-struct ExchangeCase {
-  std::string label;
-  std::string payload;
-  std::string requestName;
-  std::vector<Field> requestFields;
-  std::vector<std::string> requestNotes;
-  std::string reply;
-  std::string replyName;
-  std::vector<Field> replyFields;
-};
-
-void PrintTo(const ExchangeCase& exchange, std::ostream* out) { *out << exchange.label; }
-
 std::vector<ExchangeCase> Exchanges() {
   using namespace felica;
   const std::vector<Field> secondCard = {{"length", "12 (18 bytes)"},
@@ -51,43 +39,33 @@ std::vector<ExchangeCase> Exchanges() {
        Built(kPolling),
        "FeliCa Polling",
        {{"board command", "44 polling"}, {"slots", "03 (4 slots)"}},
-       {},
        "[120101020304050607081112131415161718][120101FE0A0B0C0D0E0F0120220427674EFF]\r\n",
        "2 cards",
-       twoCards},
+       twoCards,
+       std::vector<std::string>{}},
       {"Check",
        Built(kCheck),
        "FeliCa Check",
        {{"board command", kPassThrough}, {"command", "0006"}, {"IDm", "01"}},
-       {"no service list follows"},
        "[]",
        "no answer",
-       {}},
+       {},
+       std::vector<std::string>{"no service list follows"}},
       {"Update",
        Built(kUpdate),
        "FeliCa Update",
        {{"board command", kPassThrough}, {"command", "0008"}, {"IDm", "01"}},
-       {"no service list follows"},
        "[]",
        "no answer",
-       {}},
+       {},
+       std::vector<std::string>{"no service list follows"}},
   };
 }
 
 class FelicaExchangeTest : public testing::TestWithParam<ExchangeCase> {};
 
 TEST_P(FelicaExchangeTest, RequestAndReplyReadWithTheirFields) {
-  const ExchangeCase& exchange = GetParam();
-  const SentText sent{exchange.payload};
-  const auto request = Decoder().explainRequest(sent);
-  ASSERT_TRUE(request.has_value()) << exchange.payload;
-  EXPECT_EQ(request->name, exchange.requestName);
-  EXPECT_EQ(request->fields, exchange.requestFields);
-  EXPECT_EQ(request->notes, exchange.requestNotes);
-  const Explanation reply = Decoder().explainReply(sent, exchange.reply);
-  EXPECT_TRUE(reply.known);
-  EXPECT_EQ(reply.name, exchange.replyName);
-  EXPECT_EQ(reply.fields, exchange.replyFields);
+  ExpectExchange(Decoder(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, FelicaExchangeTest, testing::ValuesIn(Exchanges()),

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "decode/decoders.h"
+#include "exchange_case.h"
 #include "protocols/iso14443a/requests.h"
 
 namespace corvex::decode {
@@ -25,18 +26,6 @@ std::string Built(int command) {
   const std::vector<UidEntry> uids = {{"04A1B2C3D4E5F6", "04A1B29FC3D4E5F604"}};
   return Build14443APayload(command, params, uids).value();
 }
-
-struct ExchangeCase {
-  std::string label;
-  std::string payload;
-  std::string requestName;
-  std::vector<Field> requestFields;
-  std::string reply;
-  std::string replyName;
-  std::vector<Field> replyFields;
-};
-
-void PrintTo(const ExchangeCase& exchange, std::ostream* out) { *out << exchange.label; }
 
 const std::string kPassThrough = "18 request pass-through";
 
@@ -111,16 +100,7 @@ std::vector<ExchangeCase> Exchanges() {
 class Iso14443aExchangeTest : public testing::TestWithParam<ExchangeCase> {};
 
 TEST_P(Iso14443aExchangeTest, RequestAndReplyReadWithTheirFields) {
-  const ExchangeCase& exchange = GetParam();
-  const SentText sent{exchange.payload};
-  const auto request = Decoder().explainRequest(sent);
-  ASSERT_TRUE(request.has_value()) << exchange.payload;
-  EXPECT_EQ(request->name, exchange.requestName);
-  EXPECT_EQ(request->fields, exchange.requestFields);
-  const Explanation reply = Decoder().explainReply(sent, exchange.reply);
-  EXPECT_TRUE(reply.known);
-  EXPECT_EQ(reply.name, exchange.replyName);
-  EXPECT_EQ(reply.fields, exchange.replyFields);
+  ExpectExchange(Decoder(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, Iso14443aExchangeTest, testing::ValuesIn(Exchanges()),

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "decode/decoders.h"
+#include "exchange_case.h"
 #include "protocols/iso14443b/requests.h"
 
 namespace corvex::decode {
@@ -61,18 +62,6 @@ std::vector<Field> Joined(std::vector<Field> first, const std::vector<Field>& se
   return first;
 }
 
-struct ExchangeCase {
-  std::string label;
-  std::string payload;
-  std::string requestName;
-  std::vector<Field> requestFields;
-  std::string reply;
-  std::string replyName;
-  std::vector<Field> replyFields;
-};
-
-void PrintTo(const ExchangeCase& exchange, std::ostream* out) { *out << exchange.label; }
-
 std::vector<ExchangeCase> Exchanges() {
   using namespace iso14443b;
   return {
@@ -116,16 +105,7 @@ std::vector<ExchangeCase> Exchanges() {
 class Iso14443bExchangeTest : public testing::TestWithParam<ExchangeCase> {};
 
 TEST_P(Iso14443bExchangeTest, RequestAndReplyReadWithTheirFields) {
-  const ExchangeCase& exchange = GetParam();
-  const SentText sent{exchange.payload};
-  const auto request = Decoder().explainRequest(sent);
-  ASSERT_TRUE(request.has_value()) << exchange.payload;
-  EXPECT_EQ(request->name, exchange.requestName);
-  EXPECT_EQ(request->fields, exchange.requestFields);
-  const Explanation reply = Decoder().explainReply(sent, exchange.reply);
-  EXPECT_TRUE(reply.known);
-  EXPECT_EQ(reply.name, exchange.replyName);
-  EXPECT_EQ(reply.fields, exchange.replyFields);
+  ExpectExchange(Decoder(), GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryCommand, Iso14443bExchangeTest, testing::ValuesIn(Exchanges()),
