@@ -238,7 +238,7 @@ void TraceDecoder::State::Take(TraceEntry entry) {
       AddReply(entry);
       return;
     case TraceEntry::Kind::kContext:
-      if (open && !openAnswered) {
+      if (open && !openAnswered && open->between.size() < kMaxContextLines) {
         open->between.push_back(std::move(entry.text));
       } else {
         Hand();

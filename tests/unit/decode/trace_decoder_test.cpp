@@ -63,6 +63,19 @@ TEST(TraceDecoderTest, AFrameTakesItsReplyAndTheLinesAroundIt) {
   EXPECT_EQ(exchange.replies[0].readings[0].FieldValue("register 00 Chip Status Control"), "21");
 }
 
+TEST(TraceDecoderTest, LinesAfterAFrameThatIsNeverAnsweredAreKeptInBoundedBlocks) {
+  std::string log = LogLine("--> 0108000304FF0000");
+  for (int i = 0; i < 2500; ++i) log += LogLine("... wait");
+  const Decoded decoded = Decode(log);
+  std::size_t kept = 0;
+  for (const DecodedExchange& exchange : decoded.exchanges) {
+    EXPECT_LE(exchange.between.size() + exchange.context.size(), 1000U);
+    kept += exchange.between.size() + exchange.context.size();
+  }
+  EXPECT_EQ(kept, 2500U);
+  EXPECT_EQ(decoded.exchanges.front().sent, "0108000304FF0000");
+}
+
 TEST(TraceDecoderTest, EveryReplyFormOfTheLogIsRead) {
   const Decoded decoded =
       Decode(LogLine("--> 0109000304FF0000") + LogLine("*** Read TIMEOUT ***") +
