@@ -1,5 +1,8 @@
 // decode: every exchange of a log file or a recording, explained.
 #include <array>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -57,7 +60,12 @@ bool DecodeStream(std::istream& in, std::string_view name, const DecodeRequest& 
       [&](int line) { complain(line, "longer than a log line can be; read cut"); });
   decoder.Finish();
   if (!read) {
-    std::cerr << "corvex-cli: " << name << ": the read failed before the end\n";
+    // A folder opens as a file and fails at its first read.
+    std::error_code ignored;
+    const std::string why = std::filesystem::is_directory(std::string(name), ignored)
+                                ? "it is a folder"
+                                : std::strerror(errno);
+    std::cerr << "corvex-cli: cannot read " << name << " to its end: " << why << '\n';
     return false;
   }
   return whole;
@@ -72,7 +80,7 @@ int RunDecode(const DecodeRequest& request) {
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-      std::cerr << "corvex-cli: cannot read " << file << '\n';
+      std::cerr << "corvex-cli: cannot read " << file << ": " << std::strerror(errno) << '\n';
       whole = false;
       continue;
     }
@@ -80,7 +88,8 @@ int RunDecode(const DecodeRequest& request) {
   }
   std::cout.flush();
   if (!std::cout) {
-    std::cerr << "corvex-cli: the decoding could not be written whole\n";
+    std::cerr << "corvex-cli: the decoding could not be written whole: " << std::strerror(errno)
+              << '\n';
     return kExitFailed;
   }
   return whole ? kExitDone : kExitFailed;
