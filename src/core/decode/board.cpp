@@ -37,15 +37,6 @@ std::string RegisterName(unsigned address) {
   return name;
 }
 
-// What the ISO control value sets the chip up for, as the protocol that owns it says.
-std::optional<std::string> IsoControlMeaning(unsigned value) {
-  for (const CommandDecoder& decoder : CommandDecoders()) {
-    if (decoder.isoControlMeaning == nullptr) continue;
-    if (auto meaning = decoder.isoControlMeaning(value)) return meaning;
-  }
-  return std::nullopt;
-}
-
 Explanation Named(std::string_view code, std::string_view name) {
   Explanation explanation{std::string(name), {}, {}, true};
   explanation.Add("board command", std::string(code).append(" ").append(name));
@@ -62,8 +53,8 @@ std::optional<Explanation> ExplainRegisterWrite(const PayloadText& payload) {
     std::string value(payload.Bytes(2 + (2 * i), 1));
     if (*address == kIsoControlAddress) {
       if (const auto byte = payload.Byte(2 + (2 * i))) {
-        if (const auto meaning = IsoControlMeaning(*byte))
-          value.append(" (").append(*meaning).append(")");
+        if (const auto setUp = SetUpOfIsoControl(*byte))
+          value.append(" (").append(setUp->meaning).append(")");
       }
     }
     explanation.Add("register " + RegisterName(*address), value);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <utility>
 
 #include "decode/decoders.h"
 
@@ -57,6 +58,16 @@ std::span<const CommandDecoder> CommandDecoders() {
       FelicaDecoder(), BrisaDecoder(),    EpcDecoder(),      NfcDecoder(),
   };
   return decoders;
+}
+
+std::optional<IsoControlSetUp> SetUpOfIsoControl(unsigned isoControl) {
+  for (const CommandDecoder& decoder : CommandDecoders()) {
+    if (!decoder.protocol || decoder.isoControlMeaning == nullptr) continue;
+    if (auto meaning = decoder.isoControlMeaning(isoControl)) {
+      return IsoControlSetUp{*decoder.protocol, std::move(*meaning)};
+    }
+  }
+  return std::nullopt;
 }
 
 const CommandDecoder& DecoderOf(TraceProtocol protocol) {

@@ -52,6 +52,14 @@ struct CommandDecoder {
   std::optional<std::string> (*boardErrorMeaning)(unsigned code);
 };
 
+// What writing `isoControl` to the ISO control register sets the chip up for: the protocol that
+// owns the value and what it means; nothing when no protocol owns it.
+struct IsoControlSetUp {
+  TraceProtocol protocol;
+  std::string meaning;
+};
+std::optional<IsoControlSetUp> SetUpOfIsoControl(unsigned isoControl);
+
 // The board's own commands first, then each protocol in the order of TraceProtocol.
 std::span<const CommandDecoder> CommandDecoders();
 const CommandDecoder& DecoderOf(TraceProtocol protocol);

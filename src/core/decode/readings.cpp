@@ -11,16 +11,6 @@ constexpr unsigned kRegisterWrite = 0x10;
 constexpr unsigned kIsoControlAddress = 0x01;
 constexpr std::string_view kDoneReply = "00";
 
-std::optional<TraceProtocol> ProtocolOfIsoControl(unsigned value) {
-  for (const CommandDecoder& decoder : CommandDecoders()) {
-    if (decoder.protocol && decoder.isoControlMeaning != nullptr &&
-        decoder.isoControlMeaning(value)) {
-      return decoder.protocol;
-    }
-  }
-  return std::nullopt;
-}
-
 std::string ProtocolList(const std::vector<const CommandDecoder*>& decoders) {
   std::string list;
   for (std::size_t i = 0; i < decoders.size(); ++i) {
@@ -44,7 +34,10 @@ void SetUpTracker::Follow(const SentText& sent) {
   if (payload.Code() != kRegisterWrite) return;
   for (std::size_t address = 1; address + 1 < payload.ByteCount(); address += 2) {
     if (payload.Byte(address) != kIsoControlAddress) continue;
-    if (const auto value = payload.Byte(address + 1)) current_ = ProtocolOfIsoControl(*value);
+    if (const auto value = payload.Byte(address + 1)) {
+      const auto setUp = SetUpOfIsoControl(*value);
+      current_ = setUp ? std::optional(setUp->protocol) : std::nullopt;
+    }
   }
 }
 
